@@ -1,0 +1,67 @@
+#include "cli/to_text.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <stdexcept>
+
+#include "extract/rtf/rtf_to_text.h"
+
+namespace plinthor::cli {
+namespace {
+
+QString FoldForFileSystem(const QString& name) {
+#if defined(Q_OS_WIN) || defined(Q_OS_MACOS)
+    return name.toCaseFolded();
+#else
+    return name;
+#endif
+}
+
+}  // namespace
+
+QString TextFileNameFor(const QString& inputPath, QSet<QString>& used) {
+    QString name = QFileInfo(inputPath).fileName();
+    const qsizetype dot = name.lastIndexOf(u'.');
+    if (dot > 0) name.truncate(dot);  // ".rtf" alone is a name, not an extension
+    if (name.isEmpty()) name = QStringLiteral("document");
+    QString candidate = name + QStringLiteral(".txt");
+    for (int n = 2; used.contains(FoldForFileSystem(candidate)); ++n)
+        candidate = QStringLiteral("%1-%2.txt").arg(name).arg(n);
+    used.insert(FoldForFileSystem(candidate));
+    return candidate;
+}
+
+ToTextReport ConvertFilesToText(const QString& outputDir, const QStringList& inputs,
+                                const std::function<void(const QString&)>& onError) {
+    QDir dir(outputDir);
+    if (!dir.exists() && !QDir().mkpath(outputDir))
+        throw std::runtime_error(QStringLiteral("cannot create the output folder %1").arg(outputDir).toStdString());
+
+    ToTextReport report;
+    QSet<QString> used;
+    RtfFileConverter converter;
+    for (const QString& input : inputs) {
+        QString text;
+        try {
+            text = converter.Convert(input);
+        } catch (const ConversionError& e) {
+            ++report.failed;
+            onError(QStringLiteral("%1: %2").arg(input, e.Description()));
+            continue;
+        }
+        const QString target = dir.filePath(TextFileNameFor(input, used));
+        QSaveFile out(target);
+        const QByteArray utf8 = text.toUtf8();
+        if (!out.open(QIODevice::WriteOnly) || out.write(utf8) != utf8.size() || !out.commit()) {
+            ++report.failed;
+            onError(QStringLiteral("%1: cannot write %2: %3").arg(input, target, out.errorString()));
+            continue;
+        }
+        ++report.converted;
+    }
+    return report;
+}
+
+}  // namespace plinthor::cli

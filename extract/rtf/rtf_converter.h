@@ -1,0 +1,69 @@
+// RtfConverter turns the bytes of one RTF document into its body text:
+// what a reader of the document sees, without formatting, with CR LF at every
+// paragraph end and line break, a tab between table cells and one line per
+// table row. Headers, footers, footnote bodies, comments, hidden and deleted
+// text, pictures, objects' data and field instructions are not body text;
+// field results, text boxes and list numbers are.
+//
+// It reads the bytes once (RtfTokenizer), keeps the group state on an
+// explicit stack, and decodes 8-bit text through the code page of the current
+// font (CodePages). A converter keeps its buffers and decoders between
+// documents, so convert many files with one converter per thread.
+//
+// Hostile input has named limits (group depth, \uc skip, control-word length
+// and \bin length in the tokenizer); nothing in the input can make it
+// recurse, allocate without bound or read outside the buffer.
+#pragma once
+
+#include <QString>
+
+#include <cstddef>
+#include <memory>
+#include <string_view>
+
+namespace plinthor::rtf {
+
+// Groups nested deeper than this still count, so their closing braces match,
+// but they share the state of the deepest kept group.
+inline constexpr int kMaxGroupDepth = 10000;
+// A \ucN larger than this skips this many fallback characters.
+inline constexpr int kMaxUnicodeSkip = 8;
+
+enum class ConvertStatus {
+    Ok,         // the root group was closed
+    Truncated,  // the input ended inside the root group: the text read so far
+    Empty,      // no bytes at all
+    NotRtf,     // does not start with {\rtf (after a byte-order mark or blanks)
+};
+
+struct ConvertResult {
+    ConvertStatus status = ConvertStatus::Ok;
+    // Where reading stopped: after the root group's "}", at the end of a
+    // truncated input, or where "{\rtf" was expected.
+    std::size_t offset = 0;
+    QString text;
+
+    // True when `text` is the document's text (a truncated one included).
+    bool HasText() const { return status == ConvertStatus::Ok || status == ConvertStatus::Truncated; }
+    // What went wrong, in words a user understands; empty when HasText().
+    QString Description() const;
+};
+
+class RtfConverter {
+public:
+    RtfConverter();
+    ~RtfConverter();
+    RtfConverter(const RtfConverter&) = delete;
+    RtfConverter& operator=(const RtfConverter&) = delete;
+
+    ConvertResult Convert(std::string_view bytes);
+
+private:
+    class Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+// One-off conversion with a converter of the calling thread.
+ConvertResult ConvertRtf(std::string_view bytes);
+
+}  // namespace plinthor::rtf

@@ -1,0 +1,52 @@
+// RtfToText: the whole of an RTF file as plain text, for the extraction
+// modes. It reads the file, hands its bytes to an RtfConverter and turns
+// every way of failing (missing, unreadable, a folder, empty, not RTF) into
+// a ConversionError whose description the caller shows or prints.
+#pragma once
+
+#include <QString>
+
+#include <exception>
+#include <string>
+#include <memory>
+
+namespace plinthor {
+
+class ConversionError : public std::exception {
+public:
+    explicit ConversionError(QString description);
+    // A sentence for the user; it does not repeat the path.
+    const QString& Description() const { return description_; }
+    const char* what() const noexcept override { return utf8_.c_str(); }
+
+private:
+    QString description_;
+    std::string utf8_;
+};
+
+// Converts files one after another, keeping its read buffer and converter
+// (decoders, output buffer) from file to file. One per thread.
+class RtfFileConverter {
+public:
+    RtfFileConverter();
+    ~RtfFileConverter();
+    RtfFileConverter(const RtfFileConverter&) = delete;
+    RtfFileConverter& operator=(const RtfFileConverter&) = delete;
+
+    // The document's text, paragraphs separated by CR LF. Throws
+    // ConversionError. A truncated document gives the text read so far.
+    QString Convert(const QString& path);
+
+    // Bytes read by this converter so far (for throughput figures).
+    qint64 BytesRead() const { return bytesRead_; }
+
+private:
+    class Buffer;
+    std::unique_ptr<Buffer> buffer_;
+    qint64 bytesRead_ = 0;
+};
+
+// Converts with a converter of the calling thread. Throws ConversionError.
+QString RtfToText(const QString& path);
+
+}  // namespace plinthor
