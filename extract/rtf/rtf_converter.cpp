@@ -72,7 +72,7 @@ enum class Dest : std::uint8_t {
 // Character and destination state, copied at "{" and restored at "}".
 struct GroupState {
     std::int32_t font = -1;  // -1: the document's default font
-    std::size_t boxStart = 0;
+    std::size_t start = 0;  // out_ size when the group began its special part
     Dest dest = Dest::Body;
     std::uint8_t uc = 1;
     bool skip = false;          // the group's text is not body text
@@ -80,7 +80,8 @@ struct GroupState {
     bool deleted = false;       // \deleted
     bool fieldSkip = false;     // `skip` of the innermost \field group
     bool uprOuterSkip = false;  // `skip` outside the innermost \upr group
-    bool opensBox = false;      // this group started a text box (\shptxt)
+    // What closing this group has to do beyond restoring the state.
+    enum class OnClose : std::uint8_t { Nothing, TextBox, ListMark, Numbering } onClose = OnClose::Nothing;
 };
 
 struct FontInfo {
@@ -108,40 +109,50 @@ FontInfo::Glyphs GlyphsOfFontName(std::string name) {
 
 enum class NumberFormat : std::uint8_t { Arabic, LowerAlpha, UpperAlpha, LowerRoman, UpperRoman, Chicago };
 
-std::u16string FormatNoteNumber(NumberFormat format, int n) {
+// Note numbers as word processors print them. Numbers past what any document
+// holds fall back to digits, so a hostile \ftnstart cannot make a mark long.
+std::u16string FormatNoteNumber(NumberFormat format, std::int64_t n) {
+    constexpr std::int64_t kMaxNote = 99999;
+    n = std::clamp<std::int64_t>(n, 1, kMaxNote);
     std::u16string s;
-    if (n < 1) n = 1;
+    const auto appendAscii = [&s](const std::string& a) {
+        for (const char c : a) s.push_back(static_cast<char16_t>(c));
+    };
     switch (format) {
-    case NumberFormat::Arabic:
-        for (const char c : std::to_string(n)) s.push_back(static_cast<char16_t>(c));
-        break;
     case NumberFormat::LowerAlpha:
-    case NumberFormat::UpperAlpha: {
-        // a..z, then aa..zz, as word processors count notes.
-        const char16_t base = format == NumberFormat::LowerAlpha ? u'a' : u'A';
-        const int repeat = (n - 1) / 26 + 1;
-        s.assign(static_cast<std::size_t>(std::min(repeat, 64)), static_cast<char16_t>(base + (n - 1) % 26));
+    case NumberFormat::UpperAlpha:
+        // a..z, then aa..zz, ...
+        if (n <= 26 * 8) {
+            const char16_t base = format == NumberFormat::LowerAlpha ? u'a' : u'A';
+            s.assign(static_cast<std::size_t>((n - 1) / 26 + 1), static_cast<char16_t>(base + (n - 1) % 26));
+            return s;
+        }
         break;
-    }
     case NumberFormat::LowerRoman:
-    case NumberFormat::UpperRoman: {
-        static const struct { int value; const char* digits; } kRoman[] = {
-            {1000, "m"}, {900, "cm"}, {500, "d"}, {400, "cd"}, {100, "c"}, {90, "xc"},
-            {50, "l"},   {40, "xl"},  {10, "x"},  {9, "ix"},   {5, "v"},   {4, "iv"}, {1, "i"}};
-        int rest = std::min(n, 100000);
-        for (const auto& r : kRoman)
-            for (; rest >= r.value; rest -= r.value)
-                for (const char* d = r.digits; *d; ++d)
-                    s.push_back(static_cast<char16_t>(format == NumberFormat::LowerRoman ? *d : *d - 32));
+    case NumberFormat::UpperRoman:
+        if (n < 4000) {
+            static const struct { int value; const char* digits; } kRoman[] = {
+                {1000, "m"}, {900, "cm"}, {500, "d"}, {400, "cd"}, {100, "c"}, {90, "xc"},
+                {50, "l"},   {40, "xl"},  {10, "x"},  {9, "ix"},   {5, "v"},   {4, "iv"}, {1, "i"}};
+            std::int64_t rest = n;
+            for (const auto& r : kRoman)
+                for (; rest >= r.value; rest -= r.value)
+                    for (const char* d = r.digits; *d; ++d)
+                        s.push_back(static_cast<char16_t>(format == NumberFormat::LowerRoman ? *d : *d - 32));
+            return s;
+        }
+        break;
+    case NumberFormat::Chicago:
+        if (n <= 4 * 8) {
+            static const char16_t kMarks[] = {u'*', 0x2020, 0x2021, 0x00A7};
+            s.assign(static_cast<std::size_t>((n - 1) / 4 + 1), kMarks[(n - 1) % 4]);
+            return s;
+        }
+        break;
+    case NumberFormat::Arabic:
         break;
     }
-    case NumberFormat::Chicago: {
-        static const char16_t kMarks[] = {u'*', 0x2020, 0x2021, 0x00A7};
-        const int repeat = (n - 1) / 4 + 1;
-        s.assign(static_cast<std::size_t>(std::min(repeat, 64)), kMarks[(n - 1) % 4]);
-        break;
-    }
-    }
+    appendAscii(std::to_string(n));
     return s;
 }
 
@@ -207,6 +218,7 @@ private:
     void CellEnd();
     void RowEnd(bool nested);
     void CloseBox(const GroupState& s);
+    void CloseNumbering(const GroupState& s);
     void RecomputeLineStart();
 
     CodePages codePages_;
@@ -242,11 +254,16 @@ private:
     std::size_t rowStart_ = 0;
     int cellsInRow_ = 0;
 
+    // list marks: a \listtext or \pntext in this paragraph, and what the
+    // innermost \*\pn group said
+    bool listMarkInParagraph_ = false;
+    bool numberingIsBullet_ = false;
+
     // footnote and endnote marks
     NumberFormat footnoteFormat_ = NumberFormat::Arabic;
     NumberFormat endnoteFormat_ = NumberFormat::LowerRoman;
     int footnoteStart_ = 1, endnoteStart_ = 1;
-    int footnotes_ = 0, endnotes_ = 0;
+    std::int64_t footnotes_ = 0, endnotes_ = 0;
     std::size_t markStart_ = 0, markEnd_ = ~std::size_t{0};
 };
 
@@ -270,6 +287,7 @@ void RtfConverter::Impl::Reset() {
     lastParEnd_ = lastCellTab_ = ~std::size_t{0};
     rowStart_ = 0;
     cellsInRow_ = 0;
+    listMarkInParagraph_ = numberingIsBullet_ = false;
     footnoteFormat_ = NumberFormat::Arabic;
     endnoteFormat_ = NumberFormat::LowerRoman;
     footnoteStart_ = endnoteStart_ = 1;
@@ -369,7 +387,7 @@ void RtfConverter::Impl::OnGroupStart() {
     ++depth_;
     if (stack_.size() < static_cast<std::size_t>(kMaxGroupDepth)) {
         GroupState child = *st_;
-        child.opensBox = false;
+        child.onClose = GroupState::OnClose::Nothing;
         stack_.push_back(child);
         st_ = &stack_.back();
     }
@@ -387,7 +405,14 @@ bool RtfConverter::Impl::OnGroupEnd() {
     stack_.pop_back();
     st_ = &stack_.back();
     --depth_;
-    if (closing.opensBox) CloseBox(closing);
+    switch (closing.onClose) {
+    case GroupState::OnClose::Nothing: break;
+    case GroupState::OnClose::TextBox: CloseBox(closing); break;
+    case GroupState::OnClose::ListMark:
+        if (out_.Size() > closing.start) listMarkInParagraph_ = true;
+        break;
+    case GroupState::OnClose::Numbering: CloseNumbering(closing); break;
+    }
     return false;
 }
 
@@ -537,13 +562,38 @@ bool RtfConverter::Impl::OnWord(const Token& t, bool first, bool /*starred*/) {
     case Keyword::k_aftnnrlc: endnoteFormat_ = NumberFormat::LowerRoman; break;
     case Keyword::k_aftnnruc: endnoteFormat_ = NumberFormat::UpperRoman; break;
     case Keyword::k_aftnnchi: endnoteFormat_ = NumberFormat::Chicago; break;
+    case Keyword::k_listtext:
+    case Keyword::k_pntext:
+        FlushPending();
+        st_->onClose = GroupState::OnClose::ListMark;
+        st_->start = out_.Size();
+        break;
+    case Keyword::k_pn:
+        // Old-style numbering. Word shows a bullet level's text even when
+        // the writer left out the \pntext copy, so keep it for that case.
+        if (!first) {
+            st_->skip = true;
+            break;
+        }
+        FlushPending();
+        FlushSurrogate();
+        separatorPending_ = false;
+        numberingIsBullet_ = false;
+        st_->onClose = GroupState::OnClose::Numbering;
+        st_->start = out_.Size();
+        break;
+    case Keyword::k_pnlvlblt: numberingIsBullet_ = true; break;
+    case Keyword::k_pnf:
+        FlushPending();
+        st_->font = p;
+        break;
     case Keyword::k_shptxt:
     case Keyword::k_dptxbxtext:
         if (!Muted()) {
             // A text box is a frame of its own: its text must not run into
             // the words around its anchor.
-            st_->opensBox = true;
-            st_->boxStart = out_.Size();
+            st_->onClose = GroupState::OnClose::TextBox;
+            st_->start = out_.Size();
             FlushPending();
             if (out_.Size() > lineStart_ && !IsBlank(out_.At(out_.Size() - 1))) separatorPending_ = true;
         }
@@ -768,7 +818,7 @@ void RtfConverter::Impl::FlushSurrogate() {
 void RtfConverter::Impl::EmitNoteMark() {
     FlushPending();
     ++footnotes_;
-    const std::u16string mark = FormatNoteNumber(footnoteFormat_, footnoteStart_ + footnotes_ - 1);
+    const std::u16string mark = FormatNoteNumber(footnoteFormat_, std::int64_t{footnoteStart_} + footnotes_ - 1);
     PrepareOutput(mark.front());
     markStart_ = out_.Size();
     for (const char16_t u : mark) out_.Put(u);
@@ -782,7 +832,8 @@ void RtfConverter::Impl::ConvertMarkToEndnote() {
     out_.Truncate(markStart_);
     --footnotes_;
     ++endnotes_;
-    for (const char16_t u : FormatNoteNumber(endnoteFormat_, endnoteStart_ + endnotes_ - 1)) out_.Put(u);
+    for (const char16_t u : FormatNoteNumber(endnoteFormat_, std::int64_t{endnoteStart_} + endnotes_ - 1))
+        out_.Put(u);
     markEnd_ = ~std::size_t{0};
 }
 
@@ -808,7 +859,10 @@ void RtfConverter::Impl::LineEnd(bool paragraph) {
     o[1] = u'\n';
     out_.Commit(2);
     lineStart_ = out_.Size();
-    if (paragraph) lastParEnd_ = lineStart_;
+    if (paragraph) {
+        lastParEnd_ = lineStart_;
+        listMarkInParagraph_ = false;
+    }
 }
 
 void RtfConverter::Impl::ParagraphEnd() {
@@ -850,12 +904,21 @@ void RtfConverter::Impl::RowEnd(bool nested) {
 
 void RtfConverter::Impl::CloseBox(const GroupState& box) {
     // The box's last paragraph mark ends the box, not a line of the page.
-    if (lastParEnd_ == out_.Size() && out_.Size() >= box.boxStart + 2) {
+    if (lastParEnd_ == out_.Size() && out_.Size() >= box.start + 2) {
         out_.Truncate(out_.Size() - 2);
         lastParEnd_ = ~std::size_t{0};
         RecomputeLineStart();
     }
-    if (out_.Size() > box.boxStart) separatorPending_ = true;
+    if (out_.Size() > box.start) separatorPending_ = true;
+}
+
+void RtfConverter::Impl::CloseNumbering(const GroupState& pn) {
+    if (numberingIsBullet_ && !listMarkInParagraph_ && out_.Size() > pn.start) {
+        out_.Put(u'\t');
+        listMarkInParagraph_ = true;
+    } else {
+        out_.Truncate(std::max(pn.start, lineStart_));
+    }
 }
 
 void RtfConverter::Impl::RecomputeLineStart() {

@@ -43,7 +43,9 @@ enum class KeywordKind : std::uint8_t {
     X(ftnnauc, Action, 0) X(ftnnrlc, Action, 0) X(ftnnruc, Action, 0)          \
     X(ftnnchi, Action, 0) X(aftnnar, Action, 0) X(aftnnalc, Action, 0)        \
     X(aftnnauc, Action, 0) X(aftnnrlc, Action, 0) X(aftnnruc, Action, 0)       \
-    X(aftnnchi, Action, 0) X(listtext, Destination, 0) X(pntext, Destination, 0)         \
+    X(aftnnchi, Action, 0) X(listtext, Destination, 0) X(pntext, Destination, 0)\
+    X(pn, Destination, 0) X(pntxta, Destination, 0) X(pntxtb, Destination, 0)        \
+    X(pnlvlblt, Action, 0) X(pnf, Action, 0)         \
     X(shp, Destination, 0) X(shpinst, Destination, 0) X(shptxt, Destination, 0)               \
     X(shpgrp, Destination, 0) X(object, Destination, 0) X(result, Destination, 0)             \
     X(do, Destination, 0) X(dptxbxtext, Destination, 0)                                \
@@ -76,8 +78,8 @@ enum class KeywordKind : std::uint8_t {
     X(objname, Skip, 0) X(objalias, Skip, 0) X(objsect, Skip, 0)               \
     X(objtime, Skip, 0) X(listtable, Skip, 0) X(listoverridetable, Skip, 0)    \
     X(listpicture, Skip, 0) X(listname, Skip, 0) X(leveltext, Skip, 0)         \
-    X(levelnumbers, Skip, 0) X(pn, Skip, 0) X(pnseclvl, Skip, 0)               \
-    X(pntxta, Skip, 0) X(pntxtb, Skip, 0) X(revtbl, Skip, 0)                   \
+    X(levelnumbers, Skip, 0) X(pnseclvl, Skip, 0)               \
+    X(revtbl, Skip, 0)                   \
     X(rsidtbl, Skip, 0) X(generator, Skip, 0) X(themedata, Skip, 0)            \
     X(colorschememapping, Skip, 0) X(datastore, Skip, 0)                       \
     X(latentstyles, Skip, 0) X(mmathPr, Skip, 0) X(mmathPict, Skip, 0)        \
