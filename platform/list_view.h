@@ -1,0 +1,48 @@
+// ListView: a report-style list over a ListModel, with the operations the
+// commands use (selected row, hit test, scroll a row into view, column
+// widths in twips) and the raw events the FileList drag and the removal
+// commands react to.
+#pragma once
+
+#include <QTreeView>
+
+#include "platform/list_model.h"
+
+namespace plinthor::platform {
+
+// 15 twips are one pixel at 96 dpi; the widget's logical dpi scales that.
+int TwipsToPixels(int twips, const QWidget* widget);
+
+class ListView : public QTreeView {
+    Q_OBJECT
+public:
+    explicit ListView(ListModel* model, QWidget* parent = nullptr);
+
+    ListModel& Model() const { return *model_; }
+    // The row holding the selection; -1 when none.
+    qsizetype SelectedRow() const;
+    void SelectRow(qsizetype row);
+    // The row under a point of the viewport; -1 when none.
+    qsizetype RowAt(const QPoint& viewportPoint) const;
+    void ScrollIntoView(qsizetype row);
+
+signals:
+    void RowDoubleClicked();
+    void DeletePressed();
+    void MousePressed(QPoint viewportPoint);
+    void MouseMoved(QPoint viewportPoint);
+    void MouseReleased(QPoint viewportPoint);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    void ApplyColumns();
+    ListModel* model_;
+};
+
+}  // namespace plinthor::platform

@@ -1,0 +1,74 @@
+#include "platform/qt_dialogs.h"
+
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+
+namespace plinthor::platform {
+namespace {
+
+QMessageBox::Icon ToQt(MessageIcon icon) {
+    switch (icon) {
+    case MessageIcon::None: return QMessageBox::NoIcon;
+    case MessageIcon::Information: return QMessageBox::Information;
+    case MessageIcon::Exclamation: return QMessageBox::Warning;
+    case MessageIcon::Question: return QMessageBox::Question;
+    case MessageIcon::Critical: return QMessageBox::Critical;
+    }
+    return QMessageBox::NoIcon;
+}
+
+// Message texts use CR (and CR LF) as line breaks; Qt's boxes break at LF.
+QString ForDisplay(QString text) {
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(u'\r', u'\n');
+    return text;
+}
+
+}  // namespace
+
+void QtDialogs::ShowMessage(const QString& text, const QString& title, MessageIcon icon) {
+    QMessageBox box(ToQt(icon), title, ForDisplay(text), QMessageBox::Ok, parent_);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
+bool QtDialogs::AskYesNo(const QString& text, const QString& title, MessageIcon icon) {
+    QMessageBox box(ToQt(icon), title, ForDisplay(text), QMessageBox::Yes | QMessageBox::No, parent_);
+    box.setTextFormat(Qt::PlainText);
+    return box.exec() == QMessageBox::Yes;
+}
+
+QString QtDialogs::InputBox(const QString& prompt, const QString& title) {
+    bool ok = false;
+    const QString text = QInputDialog::getText(parent_, title, ForDisplay(prompt), QLineEdit::Normal, QString(), &ok);
+    return ok ? text : QString();
+}
+
+QString QtDialogs::OpenFiles(const OpenFileRequest& request) {
+    const QString filter = QtNameFilters(request.filter).join(QStringLiteral(";;"));
+    if (!request.multiSelect) {
+        const QString file = QFileDialog::getOpenFileName(parent_, request.title, request.initialFolder, filter);
+        return ClassicOpenResult(file.isEmpty() ? QStringList() : QStringList{file});
+    }
+    return ClassicOpenResult(QFileDialog::getOpenFileNames(parent_, request.title, request.initialFolder, filter));
+}
+
+QString QtDialogs::SaveFile(const SaveFileRequest& request) {
+    QFileDialog dialog(parent_, request.title, request.initialFolder);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilters(QtNameFilters(request.filter));
+    dialog.setDefaultSuffix(request.defaultExtension);
+    // The program asks about overwriting itself.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    if (!request.fileName.isEmpty()) dialog.selectFile(request.fileName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    return dialog.selectedFiles().front();
+}
+
+QString QtDialogs::PickFolder(const QString& instruction, const QString& startFolder) {
+    return QFileDialog::getExistingDirectory(parent_, instruction, startFolder, QFileDialog::ShowDirsOnly);
+}
+
+}  // namespace plinthor::platform

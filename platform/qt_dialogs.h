@@ -1,0 +1,28 @@
+// The Dialogs of the program: Qt message boxes, input boxes and file
+// dialogs, parented to the main window.
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include "platform/dialogs.h"
+
+namespace plinthor::platform {
+
+class QtDialogs : public Dialogs {
+public:
+    explicit QtDialogs(QWidget* parent = nullptr) : parent_(parent) {}
+    void SetParent(QWidget* parent) { parent_ = parent; }
+
+    void ShowMessage(const QString& text, const QString& title, MessageIcon icon) override;
+    bool AskYesNo(const QString& text, const QString& title, MessageIcon icon) override;
+    QString InputBox(const QString& prompt, const QString& title) override;
+    QString OpenFiles(const OpenFileRequest& request) override;
+    QString SaveFile(const SaveFileRequest& request) override;
+    QString PickFolder(const QString& instruction, const QString& startFolder) override;
+
+private:
+    QPointer<QWidget> parent_;
+};
+
+}  // namespace plinthor::platform

@@ -1,0 +1,53 @@
+#include "platform/yield.h"
+
+#include <QCoreApplication>
+
+#include <chrono>
+#include <utility>
+#include <vector>
+
+namespace plinthor::platform {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Registry {
+    std::vector<std::pair<const void*, std::function<void()>>> flushes;
+    Clock::time_point last = Clock::now();
+};
+
+// Everything here runs on the window thread.
+Registry& TheRegistry() {
+    static Registry r;
+    return r;
+}
+
+}  // namespace
+
+void RegisterFlush(const void* owner, std::function<void()> flush) {
+    TheRegistry().flushes.emplace_back(owner, std::move(flush));
+}
+
+void UnregisterFlush(const void* owner) {
+    auto& f = TheRegistry().flushes;
+    std::erase_if(f, [owner](const auto& e) { return e.first == owner; });
+}
+
+void FlushAll() {
+    // Copy: a flush may not register or unregister, but be safe if it does.
+    const auto flushes = TheRegistry().flushes;
+    for (const auto& f : flushes) f.second();
+}
+
+void ProcessEventsNow() {
+    FlushAll();
+    if (QCoreApplication::instance()) QCoreApplication::processEvents();
+    TheRegistry().last = Clock::now();
+}
+
+void YieldToEvents() {
+    if (Clock::now() - TheRegistry().last < std::chrono::milliseconds(kYieldSliceMs)) return;
+    ProcessEventsNow();
+}
+
+}  // namespace plinthor::platform

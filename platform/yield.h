@@ -1,0 +1,26 @@
+// Yielding to the event loop from inside long commands. The program yields
+// once per file and once per line of a run; YieldToEvents() makes that free
+// by letting the event loop run at most once per time slice, so a run over
+// millions of lines still repaints the window and takes clicks.
+//
+// Before the event loop runs, every registered flush callback runs: list
+// models announce the rows added since the last yield in one batch.
+#pragma once
+
+#include <functional>
+
+namespace plinthor::platform {
+
+inline constexpr int kYieldSliceMs = 10;
+
+// Runs the event loop if a time slice has passed since it last ran.
+void YieldToEvents();
+// Runs the event loop now (flushing first).
+void ProcessEventsNow();
+
+void RegisterFlush(const void* owner, std::function<void()> flush);
+void UnregisterFlush(const void* owner);
+// Runs every flush callback (without running the event loop).
+void FlushAll();
+
+}  // namespace plinthor::platform
