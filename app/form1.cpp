@@ -134,9 +134,9 @@ public:
     qsizetype FileCount() const override { return form_.fileList_.Count(); }
     QString FileAt(qsizetype row) const override { return form_.fileList_.Text(row); }
     void SetProgress(int position, const QString& text) override {
-        form_.progressBar1_->setValue(position);
         QString format = text;
         form_.progressBar1_->setFormat(format.replace(u'%', QStringLiteral("%%")));
+        form_.progressBar1_->setValue(position);
     }
     void SetBusy(bool busy) override { form_.SetPointer(busy ? Pointer::Hourglass : Pointer::Default); }
     void Yield() override { platform::YieldToEvents(); }

@@ -1,0 +1,445 @@
+// The main window, offscreen, driven through its buttons and lists with
+// scripted dialogs.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QFile>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+#include "app/app_title.h"
+#include "app/form1.h"
+#include "platform/yield.h"
+#include "support/fake_dialogs.h"
+
+namespace plinthor::app {
+namespace {
+
+using plinthor::testing::FakeDialogs;
+
+class Form1Test : public ::testing::Test {
+protected:
+    Form1Test() : settingsFile_(dir_.filePath(QStringLiteral("settings/Plinthor.conf"))) {}
+
+    Form1& Start() {
+        settings_ = std::make_unique<platform::SettingsStore>(settingsFile_);
+        Environment env;
+        env.dialogs = &dialogs_;
+        env.settings = settings_.get();
+        env.programFolder = dir_.filePath(QStringLiteral("program"));
+        form_ = std::make_unique<Form1>(env);
+        form_->show();
+        return *form_;
+    }
+    void Restart() {
+        form_.reset();
+        Start();
+    }
+    QString WriteFile(const QString& name, const QByteArray& bytes) {
+        const QString path = dir_.filePath(name);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return path;
+    }
+    QPushButton* Button(const char* name) { return form_->findChild<QPushButton*>(QString::fromLatin1(name)); }
+    template <class W>
+    W* Child(const char* name) {
+        return form_->findChild<W*>(QString::fromLatin1(name));
+    }
+    void Click(const char* name) { QTest::mouseClick(Button(name), Qt::LeftButton); }
+    QStringList Rows(platform::ListModel& m) {
+        QStringList rows;
+        for (qsizetype i = 0; i < m.Count(); ++i)
+            rows << (m.Columns().size() > 1 ? m.Text(i) + u'|' + m.SubItem(i) : m.Text(i));
+        return rows;
+    }
+    QString RawSettings() {
+        QFile f(settingsFile_);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+
+    QTemporaryDir dir_;
+    QString settingsFile_;
+    FakeDialogs dialogs_;
+    std::unique_ptr<platform::SettingsStore> settings_;
+    std::unique_ptr<Form1> form_;
+};
+
+TEST_F(Form1Test, FirstStartWithoutSettings) {
+    Form1& f = Start();
+    EXPECT_EQ(f.windowTitle(), QStringLiteral("Plinthor"));
+    EXPECT_EQ(f.AppTitle(), QStringLiteral("Plinthor"));
+    EXPECT_EQ(f.Check1Value(), 0);
+    EXPECT_EQ(f.Check14Value(), 0);
+    for (const char* box : {"Text1", "Text2", "Text5"}) EXPECT_TRUE(Child<QLineEdit>(box)->text().isEmpty());
+    ASSERT_EQ(f.FileList().Columns().size(), 1);
+    EXPECT_EQ(f.FileList().Columns()[0].header, QStringLiteral("RTF File(s)"));
+    EXPECT_EQ(f.FileList().Columns()[0].widthTwips, 6700);
+    ASSERT_EQ(f.ResultList().Columns().size(), 1);
+    EXPECT_EQ(f.ResultList().Columns()[0].header, QStringLiteral("Results"));
+    EXPECT_EQ(f.ResultList().Columns()[0].widthTwips, 7300);
+    EXPECT_EQ(f.ProgressBar()->format(), QStringLiteral("Progress Bar"));
+    EXPECT_TRUE(dialogs_.shown.empty());
+}
+
+TEST_F(Form1Test, LayoutMatchesTheDesignAtDefaultSizeAndListsGrow) {
+    Form1& f = Start();
+    const QSize base = f.DefaultClientSize();
+    EXPECT_EQ(base, QSize(536, 768));  // 8040 x 11520 twips at 96 dpi
+    f.resize(base);
+    EXPECT_EQ(f.FileListView()->geometry(), QRect(8, 6, 520, 105));
+    EXPECT_EQ(Button("PushButton5")->geometry(), QRect(272, 116, 256, 27));
+    EXPECT_EQ(Child<QLineEdit>("Text5")->geometry(), QRect(304, 422, 224, 27));
+    EXPECT_EQ(f.ResultListView()->geometry(), QRect(8, 556, 520, 105));
+    EXPECT_EQ(Button("PushButton20")->geometry(), QRect(272, 733, 256, 27));
+    EXPECT_EQ(Button("PushButton13")->font().family(), QStringLiteral("Arial"));
+    EXPECT_TRUE(Button("PushButton13")->font().bold());
+    EXPECT_DOUBLE_EQ(Button("PushButton13")->font().pointSizeF(), 11.25);
+    EXPECT_DOUBLE_EQ(Child<QCheckBox>("Check1")->font().pointSizeF(), 9);
+    EXPECT_TRUE(f.FileListView()->toolTip().startsWith(QStringLiteral("Drag and drop files here.")));
+
+    f.resize(base + QSize(200, 300));
+    EXPECT_EQ(f.FileListView()->geometry(), QRect(8, 6, 720, 255));
+    EXPECT_EQ(f.ResultListView()->geometry(), QRect(8, 706, 720, 255));
+    EXPECT_EQ(Button("PushButton5")->geometry(), QRect(372, 266, 356, 27));
+    EXPECT_EQ(Button("PushButton20")->geometry(), QRect(372, 1033, 356, 27));
+}
+
+TEST_F(Form1Test, TabOrderFollowsTheDesign) {
+    Form1& f = Start();
+    const char* order[] = {"ListView1",    "PushButton1",  "PushButton5",  "PushButton21", "PushButton14",
+                           "PushButton3",  "PushButton11", "Check14",      "Check1",       "PushButton13",
+                           "PushButton2",  "Text1",        "PushButton8",  "Text2",        "PushButton10",
+                           "PushButton7",  "Text5",        "PushButton16", "PushButton4",  "PushButton17",
+                           "PushButton15", "ListView2",    "PushButton6",  "PushButton12", "PushButton18",
+                           "PushButton9",  "PushButton19", "PushButton20"};
+    QWidget* w = f.FileListView();
+    for (std::size_t i = 1; i < std::size(order); ++i) {
+        w = w->nextInFocusChain();
+        while (w->focusPolicy() == Qt::NoFocus || !w->objectName().startsWith(order[i][0])) w = w->nextInFocusChain();
+        EXPECT_EQ(w->objectName().toStdString(), order[i]) << "after " << order[i - 1];
+    }
+}
+
+TEST_F(Form1Test, SettingsAreWrittenAtOnceAndRestored) {
+    Start();
+    QTest::mouseClick(Child<QCheckBox>("Check1"), Qt::LeftButton);
+    EXPECT_TRUE(RawSettings().contains(QStringLiteral("Check1=1")));
+    const QString texts[] = {QStringLiteral("  blanks around  "), QStringLiteral("Привет 世界"), QStringLiteral("5, 7, 9")};
+    Child<QLineEdit>("Text1")->setText(texts[0]);
+    Child<QLineEdit>("Text2")->setText(texts[1]);
+    Child<QLineEdit>("Text5")->setText(texts[2]);
+    Restart();
+    EXPECT_EQ(form_->Check1Value(), 1);
+    EXPECT_EQ(form_->Check14Value(), 0);
+    EXPECT_EQ(Child<QLineEdit>("Text1")->text(), texts[0]);
+    EXPECT_EQ(Child<QLineEdit>("Text2")->text(), texts[1]);
+    EXPECT_EQ(Child<QLineEdit>("Text5")->text(), texts[2]);
+    Child<QLineEdit>("Text1")->clear();
+    Restart();
+    EXPECT_TRUE(Child<QLineEdit>("Text1")->text().isEmpty());
+    EXPECT_TRUE(dialogs_.shown.empty());
+}
+
+TEST_F(Form1Test, NonNumericCheckValueShowsTheStartupErrorAndStaysUnchecked) {
+    {
+        platform::SettingsStore store(settingsFile_);
+        store.Write(QStringLiteral("Check1"), QStringLiteral("yes"));
+        store.Write(QStringLiteral("Check14"), QStringLiteral("1"));
+    }
+    Form1& f = Start();
+    EXPECT_EQ(f.Check1Value(), 0);
+    EXPECT_EQ(f.Check14Value(), 1);
+    ASSERT_EQ(dialogs_.shown.size(), 1u);
+    EXPECT_EQ(dialogs_.shown[0].text,
+              QStringLiteral("Type mismatch\r\nin Vaskel2021/08/31.Form1.Form_Load at line 140\r\r"
+                             "Please email screenshot of this message to support@plinthor.example.com"));
+    EXPECT_EQ(dialogs_.shown[0].title, QStringLiteral("Application Error"));
+}
+
+TEST(ApplicationTitle, CutsWordsUntilFortyCharacters) {
+    const struct {
+        const char* name;
+        const char* title;
+    } cases[] = {
+        {"Plinthor", "Plinthor"},
+        {"Alpha Beta Gamma Delta Epsilon Zetas", "Alpha Beta Gamma Delta Epsilon"},  // 36 chars, six words
+        {"Twelve chars Twelve chars Twelve chars Twelve chars Twelve", "Twelve chars Twelve chars Twelve chars"},
+        {"Short Name", "Short"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ApplicationTitle(QString::fromLatin1(c.name)).toStdString(), c.title) << c.name;
+}
+
+TEST_F(Form1Test, AddFilesFromTheDialog) {
+    Form1& f = Start();
+    dialogs_.opens = {{},
+                      {QStringLiteral("/docs/one.rtf")},
+                      {QStringLiteral("/docs/a.rtf"), QStringLiteral("/docs/b.rtf")},
+                      {QStringLiteral("/a.rtf"), QStringLiteral("/b.rtf")},
+                      {QStringLiteral("/docs/one.rtf")}};
+    Click("PushButton1");  // cancelled
+    EXPECT_EQ(f.FileList().Count(), 0);
+    Click("PushButton1");
+    Click("PushButton1");
+    Click("PushButton1");  // files in the root folder: one separator, not two
+    Click("PushButton1");  // the same file again: a second row
+    EXPECT_EQ(Rows(f.FileList()), (QStringList{"/docs/one.rtf", "/docs/a.rtf", "/docs/b.rtf", "/a.rtf", "/b.rtf",
+                                               "/docs/one.rtf"}));
+    EXPECT_EQ(dialogs_.lastOpen.title, QStringLiteral("Add File(s) - Hold Ctrl to select multiple files"));
+    EXPECT_EQ(dialogs_.lastOpen.filter, QStringLiteral("RTF Files (*.rtf)|*.rtf|"));
+    EXPECT_TRUE(dialogs_.lastOpen.multiSelect);
+}
+
+TEST_F(Form1Test, TooManyFilesForTheDialogBuffer) {
+    Form1& f = Start();
+    QStringList many;
+    for (int i = 0; i < 2000; ++i) many << QStringLiteral("/d/a-rather-long-file-name-%1.rtf").arg(i);
+    dialogs_.opens = {many};
+    Click("PushButton1");
+    EXPECT_EQ(f.FileList().Count(), 0);
+    ASSERT_EQ(dialogs_.Messages().size(), 1u);
+    EXPECT_EQ(dialogs_.Messages()[0].text,
+              QStringLiteral("You've selected too many files to add.\r\rPlease try adding via the \"Add All\" button."));
+    EXPECT_EQ(dialogs_.Messages()[0].title, QStringLiteral("Plinthor"));
+}
+
+TEST_F(Form1Test, RemovingAndClearingDoNothingWhileBusy) {
+    Form1& f = Start();
+    for (const char* p : {"/a.rtf", "/b.rtf", "/c.rtf"}) f.FileList().AddRow(QString::fromLatin1(p));
+    f.FileList().Flush();
+    f.FileListView()->SelectRow(1);
+    f.SetPointer(Pointer::Hourglass);
+    QTest::keyClick(f.FileListView(), Qt::Key_Delete);
+    f.ListView1_Remove();
+    Click("PushButton14");
+    EXPECT_EQ(f.FileList().Count(), 3);
+    f.SetPointer(Pointer::Default);
+    QTest::keyClick(f.FileListView(), Qt::Key_Delete);
+    EXPECT_EQ(Rows(f.FileList()), (QStringList{"/a.rtf", "/c.rtf"}));
+    f.FileListView()->SelectRow(0);
+    const QRect rect = f.FileListView()->visualRect(f.FileList().index(0, 0));
+    QTest::mouseDClick(f.FileListView()->viewport(), Qt::LeftButton, {}, rect.center());
+    EXPECT_EQ(Rows(f.FileList()), (QStringList{"/c.rtf"}));
+    Click("PushButton14");
+    EXPECT_EQ(f.FileList().Count(), 0);
+    QTest::keyClick(f.FileListView(), Qt::Key_Delete);  // empty list: nothing happens
+    EXPECT_TRUE(dialogs_.shown.empty());
+}
+
+TEST_F(Form1Test, DraggingRowsReordersThem) {
+    Form1& f = Start();
+    const QStringList paths{"/1.rtf", "/2.rtf", "/3.rtf", "/4.rtf"};
+    for (const QString& p : paths) f.FileList().AddRow(p);
+    f.FileList().Flush();
+    QWidget* vp = f.FileListView()->viewport();
+    const auto center = [&](int row) { return f.FileListView()->visualRect(f.FileList().index(row, 0)).center(); };
+
+    // Slowly from the first row over the second and third.
+    QTest::mousePress(vp, Qt::LeftButton, {}, center(0));
+    QTest::mouseMove(vp, center(1));
+    QTest::mouseMove(vp, center(2));
+    QTest::mouseRelease(vp, Qt::LeftButton, {}, center(2));
+    EXPECT_EQ(Rows(f.FileList()), (QStringList{"/2.rtf", "/3.rtf", "/1.rtf", "/4.rtf"}));
+    EXPECT_EQ(f.FileListView()->SelectedRow(), 2);
+
+    // A jump straight from the first row onto the third exchanges just those.
+    QTest::mousePress(vp, Qt::LeftButton, {}, center(0));
+    QTest::mouseMove(vp, center(2));
+    QTest::mouseRelease(vp, Qt::LeftButton, {}, center(2));
+    EXPECT_EQ(Rows(f.FileList()), (QStringList{"/1.rtf", "/3.rtf", "/2.rtf", "/4.rtf"}));
+
+    // Moving without a pressed button changes nothing.
+    QTest::mouseMove(vp, center(3));
+    EXPECT_EQ(Rows(f.FileList()), (QStringList{"/1.rtf", "/3.rtf", "/2.rtf", "/4.rtf"}));
+    EXPECT_EQ(vp->cursor().shape(), Qt::ArrowCursor);
+}
+
+TEST_F(Form1Test, PointerFeedbackLeavesTheHourglassAlone) {
+    Form1& f = Start();
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(Button("PushButton13"), &enter);
+    EXPECT_EQ(f.MousePointer(), Pointer::Custom);
+    QTest::mouseMove(&f, QPoint(2, 2));
+    EXPECT_EQ(f.MousePointer(), Pointer::Default);
+    QApplication::sendEvent(Button("PushButton6"), &enter);
+    QTest::mouseMove(Child<QGroupBox>("Frame2"), QPoint(3, 3));
+    EXPECT_EQ(f.MousePointer(), Pointer::Default);
+    f.SetPointer(Pointer::Hourglass);
+    QApplication::sendEvent(Button("PushButton13"), &enter);
+    QTest::mouseMove(&f, QPoint(3, 3));
+    QTest::mouseMove(f.ResultListView()->viewport(), QPoint(4, 4));
+    EXPECT_EQ(f.MousePointer(), Pointer::Hourglass);
+    EXPECT_EQ(f.cursor().shape(), Qt::WaitCursor);
+}
+
+TEST_F(Form1Test, HelpBox) {
+    Start();
+    Click("PushButton22");
+    ASSERT_EQ(dialogs_.shown.size(), 1u);
+    EXPECT_EQ(dialogs_.shown[0].text,
+              QStringLiteral("Questions? Please contact Team Tarnwick at https://plinthor.example.com/contact"));
+    EXPECT_EQ(dialogs_.shown[0].title, QStringLiteral("Plinthor"));
+    EXPECT_EQ(dialogs_.shown[0].icon, platform::MessageIcon::None);
+}
+
+TEST_F(Form1Test, SkinAndCursorFilesAreUsedWhenPresent) {
+    QDir(dir_.path()).mkpath(QStringLiteral("program/x"));
+    WriteFile(QStringLiteral("program/x/o.cjs"), "QPushButton { color: rgb(1, 2, 3); }");
+    Form1& f = Start();
+    EXPECT_TRUE(f.styleSheet().contains(QStringLiteral("rgb(1, 2, 3)")));
+    EXPECT_TRUE(dialogs_.shown.empty());
+}
+
+// ------------------------------------------------------------ runs
+
+class RunTest : public Form1Test {
+protected:
+    void AddFile(const QString& path) {
+        form_->FileList().AddRow(path);
+        form_->FileList().Flush();
+    }
+    QString Rtf(const QString& name, const QByteArray& body) {
+        return WriteFile(name, "{\\rtf1\\ansi " + body + "}");
+    }
+};
+
+TEST_F(RunTest, ExtractAllLinesKeepsEveryLineAsItIs) {
+    Form1& f = Start();
+    AddFile(Rtf(QStringLiteral("a.rtf"), "A\\par\\par B"));
+    AddFile(Rtf(QStringLiteral("b.rtf"), "one\\u13?cr\\u10?lf\\par last\\par\\par"));
+    AddFile(Rtf(QStringLiteral("empty.rtf"), ""));
+    Click("PushButton13");
+    EXPECT_EQ(Rows(f.ResultList()), (QStringList{"A", "", "B", "one\rcr\nlf", "last", ""}));
+    EXPECT_EQ(f.ResultList().Columns()[0].header, QStringLiteral("Results"));
+    EXPECT_EQ(f.ResultList().Columns()[0].widthTwips, 7000);
+    EXPECT_EQ(f.ProgressBar()->value(), 0);
+    EXPECT_EQ(f.ProgressBar()->format(), QStringLiteral("Progress Bar"));
+    EXPECT_EQ(f.MousePointer(), Pointer::Default);
+    EXPECT_TRUE(dialogs_.shown.empty());
+}
+
+TEST_F(RunTest, ProgressShowsEachFilesShare) {
+    Form1& f = Start();
+    for (int i = 1; i <= 4; ++i) AddFile(Rtf(QStringLiteral("f%1.rtf").arg(i), "x"));
+    QSignalSpy values(f.ProgressBar(), &QProgressBar::valueChanged);
+    QStringList texts;
+    QObject::connect(f.ProgressBar(), &QProgressBar::valueChanged, [&] { texts << f.ProgressBar()->format(); });
+    Click("PushButton13");
+    QList<int> seen;
+    for (const auto& v : values) seen << v.at(0).toInt();
+    EXPECT_EQ(seen, (QList<int>{25, 50, 75, 100, 0}));
+    EXPECT_EQ(texts.front(), QStringLiteral("Processing: f1.rtf"));
+}
+
+TEST_F(RunTest, DuplicatesAcrossFilesEmptyLinesAndCase) {
+    Form1& f = Start();
+    QTest::mouseClick(Child<QCheckBox>("Check1"), Qt::LeftButton);
+    AddFile(Rtf(QStringLiteral("a.rtf"), "Abc\\par abc\\par Abc\\par\\par x\\par\\par abc "));
+    AddFile(Rtf(QStringLiteral("b.rtf"), "abc\\par new\\par"));
+    Click("PushButton13");
+    EXPECT_EQ(Rows(f.ResultList()), (QStringList{"Abc", "abc", "", "x", "abc ", "new"}));
+}
+
+TEST_F(RunTest, WithSourceLayoutShowsFullPaths) {
+    Form1& f = Start();
+    QTest::mouseClick(Child<QCheckBox>("Check14"), Qt::LeftButton);
+    QDir(dir_.path()).mkpath(QStringLiteral("sub"));
+    const QString a = Rtf(QStringLiteral("same.rtf"), "one\\par two");
+    const QString b = Rtf(QStringLiteral("sub/same.rtf"), "one");
+    AddFile(a);
+    AddFile(b);
+    Click("PushButton13");
+    ASSERT_EQ(f.ResultList().Columns().size(), 2);
+    EXPECT_EQ(f.ResultList().Columns()[0].header, QStringLiteral("Source Filename"));
+    EXPECT_EQ(f.ResultList().Columns()[0].widthTwips, 3000);
+    EXPECT_EQ(f.ResultList().Columns()[1].header, QStringLiteral("Extraction Results"));
+    EXPECT_EQ(f.ResultList().Columns()[1].widthTwips, 4400);
+    EXPECT_EQ(Rows(f.ResultList()), (QStringList{a + "|one", a + "|two", b + "|one"}));
+
+    // Both options: duplicates are judged on the extracted text.
+    QTest::mouseClick(Child<QCheckBox>("Check1"), Qt::LeftButton);
+    Click("PushButton13");
+    EXPECT_EQ(Rows(f.ResultList()), (QStringList{a + "|one", a + "|two"}));
+
+    // Switching the option switches the next run's layout.
+    QTest::mouseClick(Child<QCheckBox>("Check14"), Qt::LeftButton);
+    Click("PushButton13");
+    EXPECT_EQ(Rows(f.ResultList()), (QStringList{"one", "two"}));
+}
+
+TEST_F(RunTest, AFileThatCannotBeConvertedIsReportedAndTheRunGoesOn) {
+    Form1& f = Start();
+    AddFile(Rtf(QStringLiteral("a.rtf"), "first"));
+    AddFile(dir_.filePath(QStringLiteral("missing.rtf")));
+    AddFile(WriteFile(QStringLiteral("plain.rtf"), "not rtf"));
+    AddFile(Rtf(QStringLiteral("b.rtf"), "last"));
+    Click("PushButton13");
+    EXPECT_EQ(Rows(f.ResultList()), (QStringList{"first", "last"}));
+    ASSERT_EQ(dialogs_.shown.size(), 2u);
+    EXPECT_EQ(dialogs_.shown[0].text,
+              QStringLiteral("File not found.\r\nin Vaskel2021/08/31.Form1.PushButton13_Click at line 132\r\r"
+                             "Please email screenshot of this message to support@plinthor.example.com"));
+    EXPECT_EQ(dialogs_.shown[0].title, QStringLiteral("Application Error"));
+    EXPECT_TRUE(dialogs_.shown[1].text.startsWith(QStringLiteral("The file is not in Rich Text Format")));
+}
+
+TEST_F(RunTest, EmptyFileListClearsRowsButKeepsColumns) {
+    Form1& f = Start();
+    QTest::mouseClick(Child<QCheckBox>("Check14"), Qt::LeftButton);
+    AddFile(Rtf(QStringLiteral("a.rtf"), "x"));
+    Click("PushButton13");
+    EXPECT_EQ(f.ResultList().Count(), 1);
+    Click("PushButton14");
+    Click("PushButton13");
+    EXPECT_EQ(f.ResultList().Count(), 0);
+    EXPECT_EQ(f.ResultList().Columns().size(), 2);
+    ASSERT_EQ(dialogs_.shown.size(), 1u);
+    EXPECT_EQ(dialogs_.shown[0].text, QStringLiteral("No files added."));
+    EXPECT_EQ(dialogs_.shown[0].title, QStringLiteral("Plinthor"));
+}
+
+TEST_F(RunTest, DoubleClickRemovesAResultButNotDuringARun) {
+    Form1& f = Start();
+    AddFile(Rtf(QStringLiteral("a.rtf"), "one\\par two\\par three"));
+    Click("PushButton13");
+    f.ResultListView()->SelectRow(1);
+    f.SetPointer(Pointer::Hourglass);
+    f.ListView2_DblClick();
+    EXPECT_EQ(f.ResultList().Count(), 3);
+    f.SetPointer(Pointer::Default);
+    const QRect rect = f.ResultListView()->visualRect(f.ResultList().index(1, 0));
+    QTest::mouseDClick(f.ResultListView()->viewport(), Qt::LeftButton, {}, rect.center());
+    EXPECT_EQ(Rows(f.ResultList()), (QStringList{"one", "three"}));
+}
+
+TEST_F(RunTest, ASecondRunCannotStartDuringARunAndClosingEndsIt) {
+    Form1& f = Start();
+    AddFile(Rtf(QStringLiteral("a.rtf"), "x"));
+    AddFile(dir_.filePath(QStringLiteral("missing.rtf")));
+    AddFile(Rtf(QStringLiteral("c.rtf"), "never reached"));
+    // While the error box of the second file is open, the user clicks the
+    // run button again and then closes the window.
+    dialogs_.onShow = [&](const FakeDialogs::Shown&) {
+        EXPECT_TRUE(f.Running());
+        f.PushButton13_Click();
+        f.close();
+    };
+    Click("PushButton13");
+    EXPECT_TRUE(f.AppClosing());
+    EXPECT_FALSE(f.Running());
+    EXPECT_EQ(Rows(f.ResultList()), (QStringList{"x"}));
+    EXPECT_EQ(dialogs_.shown.size(), 1u);
+}
+
+}  // namespace
+}  // namespace plinthor::app

@@ -1,0 +1,150 @@
+#include <gtest/gtest.h>
+
+#include <QAbstractItemModelTester>
+#include <QFile>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include "platform/dialogs.h"
+#include "platform/error_trap.h"
+#include "platform/list_model.h"
+#include "platform/settings_store.h"
+#include "platform/yield.h"
+#include "support/fake_dialogs.h"
+
+namespace plinthor::platform {
+namespace {
+
+TEST(ListModel, AnnouncesAddedRowsInOneBatch) {
+    ListModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    model.SetColumns({{QStringLiteral("Results"), 7000}});
+    QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+    for (int i = 0; i < 1000; ++i) model.AddRow(QString::number(i));
+    EXPECT_EQ(model.Count(), 1000);
+    EXPECT_EQ(model.rowCount(), 0);  // not yet announced
+    FlushAll();
+    EXPECT_EQ(model.rowCount(), 1000);
+    EXPECT_EQ(inserted.count(), 1);
+    EXPECT_EQ(model.data(model.index(999, 0), Qt::DisplayRole).toString(), QStringLiteral("999"));
+}
+
+TEST(ListModel, RowOperationsKeepTheDuplicateIndexTrue) {
+    ListModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    model.SetColumns({{QStringLiteral("Source Filename"), 3000}, {QStringLiteral("Extraction Results"), 4400}});
+    EXPECT_FALSE(model.RowExists(QString()));  // empty list
+    model.AddRow(QStringLiteral("/a.rtf"));
+    model.SetLastSubItem(QStringLiteral("x"));
+    model.AddRow(QStringLiteral("/b.rtf"));
+    model.SetLastSubItem(QStringLiteral("y"));
+    EXPECT_TRUE(model.RowExists(QStringLiteral("/a.rtf")));
+    EXPECT_FALSE(model.RowExists(QStringLiteral("/A.rtf")));  // case-sensitive
+    EXPECT_TRUE(model.SubItemExists(QStringLiteral("y")));
+    model.AddRow(QStringLiteral("/c.rtf"));  // index built: kept up to date while adding
+    model.SetLastSubItem(QStringLiteral("z"));
+    EXPECT_TRUE(model.SubItemExists(QStringLiteral("z")));
+    EXPECT_TRUE(model.RowExists(QStringLiteral("/c.rtf")));
+    model.RemoveAt(0);
+    EXPECT_FALSE(model.RowExists(QStringLiteral("/a.rtf")));
+    EXPECT_FALSE(model.SubItemExists(QStringLiteral("x")));
+    model.SetText(0, QStringLiteral("/renamed.rtf"));
+    EXPECT_FALSE(model.RowExists(QStringLiteral("/b.rtf")));
+    EXPECT_TRUE(model.RowExists(QStringLiteral("/renamed.rtf")));
+    EXPECT_EQ(model.SubItem(1), QStringLiteral("z"));
+    model.Clear();
+    EXPECT_EQ(model.Count(), 0);
+    EXPECT_EQ(model.columnCount(), 2);  // clearing rows keeps the columns
+    EXPECT_FALSE(model.RowExists(QStringLiteral("/renamed.rtf")));
+}
+
+TEST(ListModel, RemovesScatteredRowsInOnePass) {
+    ListModel model;
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+    model.SetColumns({{QStringLiteral("Results"), 7000}});
+    for (int i = 0; i < 10; ++i) model.AddRow(QString::number(i));
+    model.Flush();
+    model.RemoveRows({0, 3, 4, 9});
+    QStringList left;
+    for (qsizetype i = 0; i < model.Count(); ++i) left << model.Text(i);
+    EXPECT_EQ(left.join(u','), QStringLiteral("1,2,5,6,7,8"));
+    EXPECT_EQ(model.rowCount(), 6);
+}
+
+TEST(OpenDialog, ClassicFormAndBufferLimit) {
+    EXPECT_EQ(ClassicOpenResult({}), QString());
+    EXPECT_EQ(ClassicOpenResult({QStringLiteral("/d/one.rtf")}), QStringLiteral("/d/one.rtf"));
+    EXPECT_EQ(ClassicOpenResult({QStringLiteral("/d/a.rtf"), QStringLiteral("/d/b.rtf")}),
+              QStringLiteral("/d") + QChar(0) + QStringLiteral("a.rtf") + QChar(0) + QStringLiteral("b.rtf"));
+    QStringList many;
+    for (int i = 0; i < 3000; ++i) many << QStringLiteral("/d/file-number-%1.rtf").arg(i);
+    try {
+        ClassicOpenResult(many);
+        ADD_FAILURE() << "no buffer error";
+    } catch (const DialogError& e) {
+        EXPECT_EQ(e.Number(), kErrorBufferTooSmall);
+    }
+    EXPECT_EQ(QtNameFilters(QStringLiteral("RTF Files (*.rtf)|*.rtf|")), QStringList{QStringLiteral("RTF Files (*.rtf)")});
+    EXPECT_EQ(QtNameFilters(QStringLiteral("Text|*.txt;*.csv|")), QStringList{QStringLiteral("Text (*.txt *.csv)")});
+}
+
+TEST(ErrorTrap, ShowsTheBoxAndGoesOn) {
+    plinthor::testing::FakeDialogs dialogs;
+    ErrorTrap trap(dialogs, QStringLiteral("Form1.PushButton13_Click"));
+    int reached = 0;
+    EXPECT_FALSE(trap.Run(132, [] { throw AppError(QStringLiteral("File not found.")); }));
+    EXPECT_TRUE(trap.Run(134, [&] { ++reached; }));
+    EXPECT_EQ(reached, 1);
+    ASSERT_EQ(dialogs.shown.size(), 1u);
+    EXPECT_EQ(dialogs.shown[0].title, QStringLiteral("Application Error"));
+    EXPECT_EQ(dialogs.shown[0].icon, MessageIcon::Exclamation);
+    EXPECT_EQ(dialogs.shown[0].text,
+              QStringLiteral("File not found.\r\nin Vaskel2021/08/31.Form1.PushButton13_Click at line 132\r\r"
+                             "Please email screenshot of this message to support@plinthor.example.com"));
+    EXPECT_EQ(ErrorBoxText(QStringLiteral("x"), QString::fromLatin1(kCollectorPrefix), QStringLiteral("AddFolder.GetSubDirectories2016"), 7),
+              QStringLiteral("x\r\nin Brellin2021/08/31.AddFolder.GetSubDirectories2016 at line 7\r\r"
+                             "Please email screenshot of this message to support@plinthor.example.com"));
+}
+
+// Values written by one process come back unchanged in the next.
+TEST(SettingsStore, TextsRoundTripThroughTheFile) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("Plinthor.conf"));
+    const QString values[] = {
+        QStringLiteral("  leading and trailing  "), QStringLiteral("Привет, 世界 😊"), QStringLiteral("a=b;c,d\\e\"f"),
+        QString(), QStringLiteral("tab\there"), QString(100000, u'x'),
+    };
+    {
+        SettingsStore store(file);
+        for (int i = 0; i < 6; ++i) store.Write(QStringLiteral("Key%1").arg(i), values[i]);
+    }
+    for (int i = 0; i < 6; ++i) {
+        // A new process: within one process every QSettings shares one cache.
+        QProcess child;
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--read-setting"), file, QStringLiteral("Key%1").arg(i)});
+        ASSERT_TRUE(child.waitForFinished(30000));
+        const QByteArray out = child.readAllStandardOutput();
+        const qsizetype start = out.indexOf("<<<") + 3, end = out.lastIndexOf(">>>");
+        ASSERT_GT(end, start - 1);
+        EXPECT_EQ(QString::fromUtf8(out.mid(start, end - start)), values[i]) << i;
+    }
+}
+
+TEST(Yield, RunsTheEventLoopOncePerTimeSlice) {
+    int ran = 0;
+    QObject receiver;
+    ProcessEventsNow();
+    for (int i = 0; i < 100000; ++i) {
+        QMetaObject::invokeMethod(&receiver, [&] { ++ran; }, Qt::QueuedConnection);
+        YieldToEvents();
+    }
+    // 100,000 yields in far less than 100,000 slices: most yields are free.
+    EXPECT_LT(ran, 100000);
+    ProcessEventsNow();
+    EXPECT_EQ(ran, 100000);
+}
+
+}  // namespace
+}  // namespace plinthor::platform
