@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QProgressBar>
+#include <QSaveFile>
 #include <QPushButton>
 #include <QStyle>
 
@@ -483,6 +484,21 @@ void Form1::PushButton13_Click() {
     }
     resultList_.Flush();
     running_ = false;
+    DumpResultsForTests();
+}
+
+void Form1::DumpResultsForTests() const {
+    // End-to-end tests read the rows from here; users never set this.
+    const QString target = qEnvironmentVariable("PLINTHOR_TEST_DUMP_RESULTS");
+    if (target.isEmpty()) return;
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly)) return;
+    for (qsizetype i = 0; i < resultList_.Count(); ++i) {
+        QString row = resultList_.Text(i);
+        if (resultList_.Columns().size() > 1) row += u'\t' + resultList_.SubItem(i);
+        out.write(row.toUtf8() + '\n');
+    }
+    out.commit();
 }
 
 void Form1::ListView2_DblClick() {

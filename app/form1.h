@@ -92,6 +92,7 @@ private:
     void ListView1_MouseDown(QPoint point);
     void ListView1_MouseMove(QPoint point);
     void ListView1_MouseUp(QPoint point);
+    void DumpResultsForTests() const;
 
     Environment env_;
     QString appTitle_;

@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# End to end in a real window: a user adds two RTF files through the real
+# open dialog (typing the path), ticks "Show source filename next to
+# extracted text", clicks "Extract All Lines", and gets the rows; the option
+# is in the settings file. A screenshot of the window is left in OUT_DIR.
+#
+#   main_window_e2e.sh PLINTHOR_BINARY OUT_DIR
+set -euo pipefail
+app=$1
+out=$2
+mkdir -p "$out"
+work=$(mktemp -d -t plinthor-e2e-XXXXXX)
+pids=()
+cleanup() {
+    for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
+    wait 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+# A display of our own; Xvfb picks a free number and tells it on fd 3.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+pids+=($!)
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+export DISPLAY=":$(cat "$work/display")"
+export XDG_CONFIG_HOME="$work/config"
+export QT_QPA_PLATFORM=xcb
+export PLINTHOR_TEST_DUMP_RESULTS="$work/rows.txt"
+
+mkdir -p "$work/docs"
+printf '{\\rtf1\\ansi First line\\par Zweite Zeile: gr\\'"'"'fc\\'"'"'dfe}' >"$work/docs/one.rtf"
+printf '{\\rtf1\\ansi {\\b bold} third}' >"$work/docs/two.rtf"
+
+"$app" >"$work/app.log" 2>&1 &
+pids+=($!)
+window=$(timeout 20 xdotool search --sync --name '^Plinthor$' | head -n1)
+
+# Positions from the designed layout (twips / 15 at 96 dpi); no window
+# manager runs, so the window sits at 0,0.
+click() { xdotool mousemove "$1" "$2" click 1; }
+click 70 129                       # Add RTF Files
+timeout 20 xdotool search --sync --name 'Add File' >/dev/null
+sleep 0.5
+xdotool type --delay 15 "$work/docs/"
+xdotool key Return
+sleep 0.5
+xdotool type --delay 15 '"one.rtf" "two.rtf"'
+xdotool key Return
+sleep 0.5
+click 30 275                       # Show source filename next to extracted text
+click 268 335                      # Extract All Lines
+for _ in $(seq 100); do [ -s "$PLINTHOR_TEST_DUMP_RESULTS" ] && break; sleep 0.1; done
+
+expected=$(printf '%s\t%s\n' "$work/docs/one.rtf" "First line" "$work/docs/one.rtf" "Zweite Zeile: grüße" \
+    "$work/docs/two.rtf" "bold third")
+actual=$(cat "$PLINTHOR_TEST_DUMP_RESULTS" 2>/dev/null || true)
+status=0
+if [ "$actual" != "$expected" ]; then
+    echo "rows differ"; echo "expected:"; echo "$expected"; echo "actual:"; echo "$actual"
+    status=1
+fi
+if ! grep -qx 'Check14=1' "$XDG_CONFIG_HOME/Tarnwick/Plinthor.conf"; then
+    echo "the settings file does not hold Check14=1:"; cat "$XDG_CONFIG_HOME/Tarnwick/Plinthor.conf" || true
+    status=1
+fi
+
+eval "$(xdotool getwindowgeometry --shell "$window")"
+import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" "$out/main-window.png"
+echo "screenshot: $out/main-window.png"
+[ $status -eq 0 ] || { echo "--- program output"; cat "$work/app.log"; }
+exit $status
