@@ -134,11 +134,7 @@ public:
 
     qsizetype FileCount() const override { return form_.fileList_.Count(); }
     QString FileAt(qsizetype row) const override { return form_.fileList_.Text(row); }
-    void SetProgress(int position, const QString& text) override {
-        QString format = text;
-        form_.progressBar1_->setFormat(format.replace(u'%', QStringLiteral("%%")));
-        form_.progressBar1_->setValue(position);
-    }
+    void SetProgress(int position, const QString& text) override { form_.context_->setProgress(position, text); }
     void SetBusy(bool busy) override { form_.SetPointer(busy ? Pointer::Hourglass : Pointer::Default); }
     void Yield() override { platform::YieldToEvents(); }
     bool Abandoned() const override { return form_.appClosing_; }
@@ -163,6 +159,18 @@ Form1::Form1(const Environment& env) : env_(env) {
     setObjectName(QStringLiteral("Form1"));
     Build();
     Load();
+    context_.reset(new platform::CommandContext{*env_.dialogs, *env_.settings, *env_.clipboard, *env_.shell,
+                                                fileList_, resultList_, appTitle_, env_.programFolder});
+    context_->isBusy = [this] { return pointer_ == Pointer::Hourglass; };
+    context_->setBusy = [this](bool busy) { SetPointer(busy ? Pointer::Hourglass : Pointer::Default); };
+    context_->setProgress = [this](int position, const QString& text) {
+        QString format = text;
+        progressBar1_->setFormat(format.replace(u'%', QStringLiteral("%%")));
+        progressBar1_->setValue(position);
+    };
+    context_->closing = [this] { return appClosing_; };
+    context_->selectedFileRow = [this] { return listView1_->SelectedRow(); };
+    context_->selectedResultRow = [this] { return listView2_->SelectedRow(); };
 }
 
 Form1::~Form1() = default;

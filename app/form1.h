@@ -13,6 +13,7 @@
 
 #include <memory>
 
+#include "platform/command_context.h"
 #include "platform/dialogs.h"
 #include "platform/error_trap.h"
 #include "platform/list_model.h"
@@ -33,6 +34,8 @@ enum class Pointer { Default = 0, Arrow = 1, Hourglass = 11, Custom = 99 };
 struct Environment {
     platform::Dialogs* dialogs = nullptr;
     platform::SettingsStore* settings = nullptr;
+    platform::Clipboard* clipboard = nullptr;
+    platform::Shell* shell = nullptr;
     // Where the optional files beside the program are looked for: the skin
     // x/o.cjs, the pointers HAND-M.CUR and drag.ico.
     QString programFolder;
@@ -54,6 +57,8 @@ public:
     platform::ListView* FileListView() const { return listView1_; }
     platform::ListView* ResultListView() const { return listView2_; }
     QProgressBar* ProgressBar() const { return progressBar1_; }
+    // What the commands of the lists and outputs get from the window.
+    platform::CommandContext& Context() { return *context_; }
 
     // Check box values as the commands read them (0, 1 or 2 for grayed).
     int Check1Value() const;
@@ -119,6 +124,7 @@ private:
     QLineEdit* text5_ = nullptr;
     QProgressBar* progressBar1_ = nullptr;
     std::vector<Placement> placements_;
+    std::unique_ptr<platform::CommandContext> context_;
 };
 
 }  // namespace plinthor::app

@@ -8,7 +8,9 @@
 #include <cstdlib>
 
 #include "app/form1.h"
+#include "platform/clipboard.h"
 #include "platform/qt_dialogs.h"
+#include "platform/shell.h"
 #include "platform/settings_store.h"
 
 namespace {
@@ -45,9 +47,13 @@ int main(int argc, char* argv[]) {
 
     plinthor::platform::QtDialogs dialogs;
     plinthor::platform::SettingsStore settings;
+    plinthor::platform::QtClipboard clipboard;
+    plinthor::platform::QtShell shell;
     plinthor::app::Environment env;
     env.dialogs = &dialogs;
     env.settings = &settings;
+    env.clipboard = &clipboard;
+    env.shell = &shell;
     env.programFolder = QCoreApplication::applicationDirPath();
     plinthor::app::Form1 form(env);
     dialogs.SetParent(&form);

@@ -19,6 +19,7 @@
 #include "app/form1.h"
 #include "platform/yield.h"
 #include "support/fake_dialogs.h"
+#include "support/fake_platform.h"
 
 namespace plinthor::app {
 namespace {
@@ -34,6 +35,8 @@ protected:
         Environment env;
         env.dialogs = &dialogs_;
         env.settings = settings_.get();
+        env.clipboard = &clipboard_;
+        env.shell = &shell_;
         env.programFolder = dir_.filePath(QStringLiteral("program"));
         form_ = std::make_unique<Form1>(env);
         form_->show();
@@ -70,6 +73,8 @@ protected:
     QTemporaryDir dir_;
     QString settingsFile_;
     FakeDialogs dialogs_;
+    plinthor::testing::FakeClipboard clipboard_;
+    plinthor::testing::FakeShell shell_;
     std::unique_ptr<platform::SettingsStore> settings_;
     std::unique_ptr<Form1> form_;
 };
