@@ -17,6 +17,10 @@
 #include <cmath>
 
 #include "app/app_title.h"
+#include "app/form2.h"
+#include "app/form3.h"
+#include "app/window_run_host.h"
+#include "extract/help_texts.h"
 #include "extract/run.h"
 #include "filelist/paths.h"
 #include "platform/error_trap.h"
@@ -126,35 +130,6 @@ struct Form1::Placement {
     double growX, growWidth, growY, growHeight;
 };
 
-// The window side of a run: FileList, the progress bar, the pointer, the
-// error box, and conversion on a worker thread.
-class Form1::RunHost : public plinthor::RunHost {
-public:
-    RunHost(Form1& form, const QString& location) : form_(form), trap_(*form.env_.dialogs, location) {}
-
-    qsizetype FileCount() const override { return form_.fileList_.Count(); }
-    QString FileAt(qsizetype row) const override { return form_.fileList_.Text(row); }
-    void SetProgress(int position, const QString& text) override { form_.context_->setProgress(position, text); }
-    void SetBusy(bool busy) override { form_.SetPointer(busy ? Pointer::Hourglass : Pointer::Default); }
-    void Yield() override { platform::YieldToEvents(); }
-    bool Abandoned() const override { return form_.appClosing_; }
-    ConversionOutcome Convert(const QString& path, const QString& next) override {
-        converter_.Prefetch(path);
-        if (!next.isEmpty()) converter_.Prefetch(next);
-        return converter_.Take(path, [this] {
-            platform::ProcessEventsNow();
-            return !form_.appClosing_;
-        });
-    }
-    void ReportError(int line, const QString& description) override { trap_.Report(description, line); }
-    void ShowMessage(const QString& text) override { form_.env_.dialogs->ShowMessage(text, form_.appTitle_); }
-
-private:
-    Form1& form_;
-    ErrorTrap trap_;
-    BackgroundConverter converter_;
-};
-
 Form1::Form1(const Environment& env) : env_(env) {
     setObjectName(QStringLiteral("Form1"));
     Build();
@@ -164,16 +139,34 @@ Form1::Form1(const Environment& env) : env_(env) {
     context_->isBusy = [this] { return pointer_ == Pointer::Hourglass; };
     context_->setBusy = [this](bool busy) { SetPointer(busy ? Pointer::Hourglass : Pointer::Default); };
     context_->setProgress = [this](int position, const QString& text) {
-        QString format = text;
-        progressBar1_->setFormat(format.replace(u'%', QStringLiteral("%%")));
+        // A null text moves the bar and leaves its text as it is.
+        if (!text.isNull()) {
+            QString format = text;
+            progressBar1_->setFormat(format.replace(u'%', QStringLiteral("%%")));
+        }
         progressBar1_->setValue(position);
+    };
+    context_->setResultsEnabled = [this](bool enabled) { listView2_->setEnabled(enabled); };
+    context_->beginRun = [this] {
+        if (running_) return false;
+        running_ = true;
+        return true;
+    };
+    context_->endRun = [this] {
+        running_ = false;
+        DumpResultsForTests();
     };
     context_->closing = [this] { return appClosing_; };
     context_->selectedFileRow = [this] { return listView1_->SelectedRow(); };
     context_->selectedResultRow = [this] { return listView2_->SelectedRow(); };
 }
 
-Form1::~Form1() = default;
+Form1::~Form1() {
+    // The secondary windows have no owner; they go with the main window.
+    appClosing_ = true;
+    form2_.reset();
+    form3_.reset();
+}
 
 int Form1::Check1Value() const { return ValueOf(check1_); }
 int Form1::Check14Value() const { return ValueOf(check14_); }
@@ -265,6 +258,14 @@ void Form1::Build() {
     connect(buttons_.value(QStringLiteral("PushButton13")), &QPushButton::clicked, this, &Form1::PushButton13_Click);
     connect(buttons_.value(QStringLiteral("PushButton14")), &QPushButton::clicked, this, &Form1::PushButton14_Click);
     connect(buttons_.value(QStringLiteral("PushButton22")), &QPushButton::clicked, this, &Form1::PushButton22_Click);
+    connect(buttons_.value(QStringLiteral("PushButton17")), &QPushButton::clicked, this, &Form1::PushButton17_Click);
+    connect(buttons_.value(QStringLiteral("PushButton15")), &QPushButton::clicked, this, &Form1::PushButton15_Click);
+    connect(buttons_.value(QStringLiteral("PushButton16")), &QPushButton::clicked, this, &Form1::PushButton16_Click);
+    connect(buttons_.value(QStringLiteral("PushButton4")), &QPushButton::clicked, this, &Form1::PushButton4_Click);
+    connect(buttons_.value(QStringLiteral("PushButton10")), &QPushButton::clicked, this, &Form1::PushButton10_Click);
+    connect(buttons_.value(QStringLiteral("PushButton7")), &QPushButton::clicked, this, &Form1::PushButton7_Click);
+    connect(buttons_.value(QStringLiteral("PushButton8")), &QPushButton::clicked, this, &Form1::PushButton8_Click);
+    connect(buttons_.value(QStringLiteral("PushButton2")), &QPushButton::clicked, this, &Form1::PushButton2_Click);
     connect(listView1_, &platform::ListView::RowDoubleClicked, this, &Form1::ListView1_Remove);
     connect(listView1_, &platform::ListView::DeletePressed, this, &Form1::ListView1_Remove);
     connect(listView1_, &platform::ListView::MousePressed, this, &Form1::ListView1_MouseDown);
@@ -394,6 +395,9 @@ void Form1::closeEvent(QCloseEvent* event) {
         trap.Run(104, [] { platform::ProcessEventsNow(); });
     }
     event->accept();
+    // The secondary windows really close now instead of hiding.
+    if (form2_) form2_->close();
+    if (form3_) form3_->close();
     // Nothing is saved here: every setting was written when it changed. A
     // run in progress sees AppClosing at its next yield and ends.
     QCoreApplication::quit();
@@ -480,33 +484,81 @@ void Form1::ListView1_MouseUp(QPoint) {
 
 // ------------------------------------------------------------ runs and results
 
-void Form1::PushButton13_Click() {
-    if (running_) return;  // one run at a time
-    running_ = true;
+RunOptions Form1::Options() const {
     RunOptions options;
     options.removeDuplicates = Check1Value() != 0;
     options.showSource = Check14Value() == 1;
-    {
-        RunHost host(*this, QStringLiteral("Form1.PushButton13_Click"));
-        RunAllLines(host, resultList_, options);
-    }
-    resultList_.Flush();
-    running_ = false;
-    DumpResultsForTests();
+    return options;
 }
 
-void Form1::DumpResultsForTests() const {
-    // End-to-end tests read the rows from here; users never set this.
-    const QString target = qEnvironmentVariable("PLINTHOR_TEST_DUMP_RESULTS");
-    if (target.isEmpty()) return;
-    QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly)) return;
-    for (qsizetype i = 0; i < resultList_.Count(); ++i) {
-        QString row = resultList_.Text(i);
-        if (resultList_.Columns().size() > 1) row += u'\t' + resultList_.SubItem(i);
-        out.write(row.toUtf8() + '\n');
+template <class Run>
+void Form1::RunMode(const QString& location, Run&& run) {
+    if (!context_->beginRun()) return;  // one run at a time
+    {
+        WindowRunHost host(
+            *context_, location, [this](bool busy) { SetPointer(busy ? Pointer::Hourglass : Pointer::Default); },
+            [this](bool enabled) { listView2_->setEnabled(enabled); });
+        run(host);
     }
-    out.commit();
+    resultList_.Flush();
+    context_->endRun();
+}
+
+void Form1::PushButton13_Click() {
+    RunMode(QStringLiteral("Form1.PushButton13_Click"),
+            [this](WindowRunHost& host) { RunAllLines(host, resultList_, Options()); });
+}
+
+void Form1::PushButton2_Click() {
+    RunMode(QStringLiteral("Form1.PushButton2_Click"), [this](WindowRunHost& host) {
+        RunContaining(host, resultList_, Options(), true, [this] { return text1_->text(); });
+    });
+}
+
+void Form1::PushButton8_Click() {
+    RunMode(QStringLiteral("Form1.PushButton8_Click"), [this](WindowRunHost& host) {
+        RunContaining(host, resultList_, Options(), false, [this] { return text2_->text(); });
+    });
+}
+
+void Form1::PushButton7_Click() {
+    RunMode(QStringLiteral("Form1.PushButton7_Click"),
+            [this](WindowRunHost& host) { RunByNumber(host, resultList_, Options(), text5_->text()); });
+}
+
+void Form1::PushButton10_Click() {
+    ErrorTrap trap(*env_.dialogs, QStringLiteral("Form1.PushButton10_Click"));
+    trap.Run(100, [this] { env_.dialogs->ShowMessage(NumberHelpText(), appTitle_); });
+}
+
+void Form1::PushButton4_Click() {
+    ErrorTrap trap(*env_.dialogs, QStringLiteral("Form1.PushButton4_Click"));
+    trap.Run(100, [this] {
+        if (!form2_) form2_ = std::make_unique<Form2>(*context_, [this] { return Options(); });
+        form2_->show();
+        form2_->raise();
+        form2_->activateWindow();
+    });
+}
+
+void Form1::PushButton16_Click() {
+    ErrorTrap trap(*env_.dialogs, QStringLiteral("Form1.PushButton16_Click"));
+    trap.Run(100, [this] { env_.dialogs->ShowMessage(BetweenHelpText(), appTitle_); });
+}
+
+void Form1::PushButton15_Click() {
+    ErrorTrap trap(*env_.dialogs, QStringLiteral("Form1.PushButton15_Click"));
+    trap.Run(100, [this] {
+        if (!form3_) form3_ = std::make_unique<Form3>(*context_, [this] { return Options(); });
+        form3_->show();
+        form3_->raise();
+        form3_->activateWindow();
+    });
+}
+
+void Form1::PushButton17_Click() {
+    ErrorTrap trap(*env_.dialogs, QStringLiteral("Form1.PushButton17_Click"));
+    trap.Run(100, [this] { env_.dialogs->ShowMessage(TextSetHelpText(), appTitle_); });
 }
 
 void Form1::ListView2_DblClick() {
@@ -522,6 +574,20 @@ void Form1::PushButton22_Click() {
             QStringLiteral("Questions? Please contact Team Tarnwick at ") + QString::fromLatin1(platform::kContactPage),
             appTitle_);
     });
+}
+
+void Form1::DumpResultsForTests() const {
+    // End-to-end tests read the rows from here; users never set this.
+    const QString target = qEnvironmentVariable("PLINTHOR_TEST_DUMP_RESULTS");
+    if (target.isEmpty()) return;
+    QSaveFile out(target);
+    if (!out.open(QIODevice::WriteOnly)) return;
+    for (qsizetype i = 0; i < resultList_.Count(); ++i) {
+        QString row = resultList_.Text(i);
+        if (resultList_.Columns().size() > 1) row += u'\t' + resultList_.SubItem(i);
+        out.write(row.toUtf8() + '\n');
+    }
+    out.commit();
 }
 
 }  // namespace plinthor::app

@@ -13,6 +13,7 @@
 
 #include <memory>
 
+#include "extract/run.h"
 #include "platform/command_context.h"
 #include "platform/dialogs.h"
 #include "platform/error_trap.h"
@@ -69,9 +70,21 @@ public:
 
     void SetPointer(Pointer pointer);
 
+    // The secondary windows, once opened (null before).
+    class Form2* BetweenWindow() const { return form2_.get(); }
+    class Form3* TextSetWindow() const { return form3_.get(); }
+
 public slots:
     void PushButton1_Click();   // Add RTF Files
     void PushButton13_Click();  // Extract All Lines
+    void PushButton2_Click();   // Extract All Lines Containing This Text:
+    void PushButton8_Click();   // Extract All Lines Not Contain. This Text:
+    void PushButton7_Click();   // Extract Lines By Number:
+    void PushButton10_Click();  // Help > (numbers)
+    void PushButton4_Click();   // Extract Between X and Y (Repeatedly)
+    void PushButton16_Click();  // Help > (between X and Y)
+    void PushButton15_Click();  // Extract Lines Containing These Text Sets
+    void PushButton17_Click();  // Help > (text sets)
     void PushButton14_Click();  // Clear List (FileList)
     void PushButton22_Click();  // Help
     void ListView1_Remove();    // double-click or Delete
@@ -85,7 +98,10 @@ protected:
 
 private:
     struct Placement;
-    class RunHost;
+    // Runs `run` unless another run is going on, with a host for `location`.
+    template <class Run>
+    void RunMode(const QString& location, Run&& run);
+    plinthor::RunOptions Options() const;
 
     void Build();
     void Load();
@@ -125,6 +141,8 @@ private:
     QProgressBar* progressBar1_ = nullptr;
     std::vector<Placement> placements_;
     std::unique_ptr<platform::CommandContext> context_;
+    std::unique_ptr<class Form2> form2_;
+    std::unique_ptr<class Form3> form3_;
 };
 
 }  // namespace plinthor::app

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringView>
 
+#include <functional>
+
 #include "extract/background_converter.h"
 #include "platform/list_model.h"
 
@@ -34,7 +36,11 @@ public:
     // True once the window is closing: the run ends at its next yield.
     virtual bool Abandoned() const = 0;
     // The text of `path`; `next` is the file the run will want after it.
-    virtual ConversionOutcome Convert(const QString& path, const QString& next) = 0;
+    // With `yieldWhileWaiting` false the window does not handle events while
+    // the file is converted (the between-X-and-Y run never yields).
+    virtual ConversionOutcome Convert(const QString& path, const QString& next, bool yieldWhileWaiting = true) = 0;
+    // ResultList is disabled while a line is tested by some modes.
+    virtual void SetResultsEnabled(bool) {}
     // The error box for a failed step, labelled `line`.
     virtual void ReportError(int line, const QString& description) = 0;
     virtual void ShowMessage(const QString& text) = 0;
@@ -42,6 +48,10 @@ public:
 
 inline const QString kIdleProgressText = QStringLiteral("Progress Bar");
 inline const QString kNoFilesMessage = QStringLiteral("No files added.");
+inline const QString kFillOutTextMessage = QStringLiteral("Fill out text to use to extract lines.");
+inline const QString kFillOutXAndYMessage =
+    QStringLiteral("Fill out starting text (or character) and fill out ending text (or character).");
+inline const QString kFillOutTextSetMessage = QStringLiteral("Fill out combobox text to use to extract lines.");
 
 // Column set-up: "Results" (7000 twips), or "Source Filename" (3000) and
 // "Extraction Results" (4400).
@@ -69,5 +79,25 @@ int ProgressPosition(qsizetype i, qsizetype n);
 
 // "Extract All Lines": every line of every file becomes a result.
 void RunAllLines(RunHost& host, ListModel& results, const RunOptions& options);
+
+// "Extract All Lines Containing This Text:" (`containing`) and "Extract All
+// Lines Not Contain. This Text:". The box text is read afresh for every line:
+// an edit during the run applies from the next line on.
+void RunContaining(RunHost& host, ListModel& results, const RunOptions& options, bool containing,
+                   const std::function<QString()>& boxText);
+
+// "Extract Lines By Number:" with the comma-separated list `numbers`.
+void RunByNumber(RunHost& host, ListModel& results, const RunOptions& options, const QString& numbers);
+
+// "Start Extracting" of the between-X-and-Y window. It never yields.
+void RunBetween(RunHost& host, ListModel& results, const RunOptions& options, const QString& x, const QString& y);
+
+// "Start Extracting" of the text-set window: lines containing any item, once
+// per item they contain. Earlier rows stay. `items` is read for every line;
+// the first column's header shows the file being read. True when the run
+// came to its end (the caller then hides its window); false when there were
+// no files or the window is closing.
+bool RunTextSet(RunHost& host, ListModel& results, const RunOptions& options,
+                const std::function<QStringList()>& items);
 
 }  // namespace plinthor

@@ -31,6 +31,11 @@ struct CommandContext {
     std::function<void(int, const QString&)> setProgress = [](int, const QString&) {};
     // True once the main window is closing; long loops end at their next yield.
     std::function<bool()> closing = [] { return false; };
+    // ResultList takes input or not (some runs disable it while testing a line).
+    std::function<void(bool)> setResultsEnabled = [](bool) {};
+    // One run at a time: beginRun() is false while another run is going on.
+    std::function<bool()> beginRun = [] { return true; };
+    std::function<void()> endRun = [] {};
     // The selected row of each list; -1 when none.
     std::function<qsizetype()> selectedFileRow = [] { return qsizetype{-1}; };
     std::function<qsizetype()> selectedResultRow = [] { return qsizetype{-1}; };

@@ -113,6 +113,12 @@ void ListModel::SetColumns(const QList<Column>& columns) {
     emit ColumnsChanged();
 }
 
+void ListModel::SetHeader(int column, const QString& header) {
+    if (column < 0 || column >= columns_.size() || columns_[column].header == header) return;
+    columns_[column].header = header;
+    emit headerDataChanged(Qt::Horizontal, column, column);
+}
+
 void ListModel::Flush() {
     if (announced_ == Count()) return;
     if (announced_ > Count()) {  // rows went away without a signal: resynchronise

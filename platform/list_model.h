@@ -52,6 +52,8 @@ public:
     // `columns.size()` columns.
     void SetColumns(const QList<Column>& columns);
     void ClearColumns() { SetColumns({}); }
+    // Changes one column's header text, keeping the rows and the widths.
+    void SetHeader(int column, const QString& header);
     const QList<Column>& Columns() const { return columns_; }
 
     // Tells the view about rows added since the last flush.

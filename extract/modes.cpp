@@ -1,0 +1,132 @@
+#include "extract/modes.h"
+
+#include <cmath>
+
+#include "platform/error_trap.h"
+
+namespace plinthor {
+namespace {
+
+bool IsBlank(QChar c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; }
+bool IsDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+
+}  // namespace
+
+double LeadingNumber(QStringView text) {
+    // Collect the characters of the number, skipping blanks wherever they are.
+    QString number;
+    qsizetype i = 0;
+    const auto next = [&]() -> QChar {
+        while (i < text.size() && IsBlank(text[i])) ++i;
+        return i < text.size() ? text[i] : QChar();
+    };
+    QChar c = next();
+    if (c == u'+' || c == u'-') {
+        number += c;
+        ++i;
+        c = next();
+    }
+    bool digits = false;
+    while (IsDigit(c)) {
+        number += c;
+        digits = true;
+        ++i;
+        c = next();
+    }
+    if (c == u'.') {
+        number += c;
+        ++i;
+        c = next();
+        while (IsDigit(c)) {
+            number += c;
+            digits = true;
+            ++i;
+            c = next();
+        }
+    }
+    if (!digits) return 0;
+    if (c == u'e' || c == u'E' || c == u'd' || c == u'D') {
+        const qsizetype mark = i;
+        QString exponent = QStringLiteral("e");
+        ++i;
+        QChar s = next();
+        if (s == u'+' || s == u'-') {
+            exponent += s;
+            ++i;
+            s = next();
+        }
+        bool expDigits = false;
+        while (IsDigit(s)) {
+            exponent += s;
+            expDigits = true;
+            ++i;
+            s = next();
+        }
+        if (expDigits) number += exponent;
+        else i = mark;
+    }
+    bool ok = false;
+    const double v = number.toDouble(&ok);
+    return ok && std::isfinite(v) ? v : 0;
+}
+
+int ToInteger16(const QString& piece) {
+    const QString t = piece.trimmed();
+    bool ok = false;
+    const double v = t.toDouble(&ok);
+    if (t.isEmpty() || !ok || !std::isfinite(v)) throw platform::AppError(QStringLiteral("Type mismatch"));
+    const double rounded = std::nearbyint(v);
+    if (rounded < -32768 || rounded > 32767) throw platform::AppError(QStringLiteral("Overflow"));
+    return static_cast<int>(rounded);
+}
+
+std::vector<NumberEntry> ParseNumberList(const QString& list,
+                                         const std::function<void(const QString&, const QString&)>& onError) {
+    std::vector<NumberEntry> entries;
+    for (const QString& piece : list.split(u',')) {
+        NumberEntry e;
+        e.raw = piece;
+        try {
+            e.integer = ToInteger16(piece);
+            e.value = *e.integer;
+        } catch (const platform::AppError& error) {
+            if (onError) onError(piece, error.Description());
+            e.value = LeadingNumber(piece);
+        }
+        entries.push_back(e);
+    }
+    return entries;
+}
+
+bool LineSelected(const std::vector<NumberEntry>& entries, qsizetype lineNumber) {
+    const auto n = static_cast<double>(lineNumber);
+    for (const NumberEntry& e : entries)
+        if (e.value == n) return true;
+    return false;
+}
+
+QStringList GetTextBetween(const QString& text, const QString& x, const QString& y) {
+    QStringList pieces;
+    if (text.isEmpty() || y.isEmpty()) return pieces;
+    qsizetype start = 0;
+    while (true) {
+        const qsizetype end = text.indexOf(y, start, Qt::CaseSensitive);
+        if (end < 0) break;  // the text after the last Y is never used
+        const QStringView segment = QStringView(text).mid(start, end - start);
+        // Case-insensitive search that keeps positions: X as written in the
+        // file starts the piece.
+        const qsizetype at = segment.indexOf(x, 0, Qt::CaseInsensitive);
+        if (at >= 0) pieces << segment.mid(at).toString();
+        start = end + y.size();
+    }
+    return pieces;
+}
+
+QString JoinTextSet(const QStringList& items) { return items.join(kTwine); }
+
+QStringList SplitTextSet(const QString& stored) {
+    if (stored.isEmpty()) return {};
+    return stored.split(kTwine);
+}
+
+}  // namespace plinthor
