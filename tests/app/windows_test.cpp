@@ -1,0 +1,236 @@
+// The mode buttons of the main window and the two secondary windows,
+// offscreen with scripted dialogs.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+#include "app/form1.h"
+#include "app/form2.h"
+#include "app/form3.h"
+#include "extract/help_texts.h"
+#include "support/fake_dialogs.h"
+#include "support/fake_platform.h"
+
+namespace plinthor::app {
+namespace {
+
+using plinthor::testing::FakeDialogs;
+
+class WindowsTest : public ::testing::Test {
+protected:
+    WindowsTest() : settingsFile_(dir_.filePath(QStringLiteral("Plinthor.conf"))) {}
+
+    Form1& Start() {
+        form_.reset();
+        settings_ = std::make_unique<platform::SettingsStore>(settingsFile_);
+        Environment env;
+        env.dialogs = &dialogs_;
+        env.settings = settings_.get();
+        env.clipboard = &clipboard_;
+        env.shell = &shell_;
+        env.programFolder = dir_.path();
+        form_ = std::make_unique<Form1>(env);
+        form_->show();
+        return *form_;
+    }
+    QString Rtf(const QString& name, const QByteArray& body) {
+        const QString path = dir_.filePath(name);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("{\\rtf1\\ansi " + body + "}");
+        return path;
+    }
+    QString TextFile(const QString& name, const QByteArray& bytes) {
+        const QString path = dir_.filePath(name);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return path;
+    }
+    void AddFile(const QString& path) {
+        form_->FileList().AddRow(path);
+        form_->FileList().Flush();
+    }
+    void Click(QWidget* window, const char* name) {
+        QTest::mouseClick(window->findChild<QPushButton*>(QString::fromLatin1(name)), Qt::LeftButton);
+    }
+    QStringList Rows() {
+        QStringList rows;
+        auto& m = form_->ResultList();
+        for (qsizetype i = 0; i < m.Count(); ++i) rows << (m.Columns().size() > 1 ? m.Text(i) + u'|' + m.SubItem(i) : m.Text(i));
+        return rows;
+    }
+    QStringList Messages() {
+        QStringList texts;
+        for (const auto& m : dialogs_.shown) texts << m.text;
+        return texts;
+    }
+    Form2& OpenForm2() {
+        Click(form_.get(), "PushButton4");
+        return *form_->BetweenWindow();
+    }
+    Form3& OpenForm3() {
+        Click(form_.get(), "PushButton15");
+        return *form_->TextSetWindow();
+    }
+
+    QTemporaryDir dir_;
+    QString settingsFile_;
+    FakeDialogs dialogs_;
+    plinthor::testing::FakeClipboard clipboard_;
+    plinthor::testing::FakeShell shell_;
+    std::unique_ptr<platform::SettingsStore> settings_;
+    std::unique_ptr<Form1> form_;
+};
+
+TEST_F(WindowsTest, ContainingAndNumberButtonsOfTheMainWindow) {
+    Form1& f = Start();
+    AddFile(Rtf(QStringLiteral("a.rtf"), "RTF files\\par plain\\par convert.rtf"));
+    f.findChild<QLineEdit*>(QStringLiteral("Text1"))->setText(QStringLiteral("rtf"));
+    f.findChild<QLineEdit*>(QStringLiteral("Text2"))->setText(QStringLiteral("rtf"));
+    f.findChild<QLineEdit*>(QStringLiteral("Text5"))->setText(QStringLiteral("3,x"));
+    Click(&f, "PushButton2");
+    EXPECT_EQ(Rows(), (QStringList{"RTF files", "convert.rtf"}));
+    Click(&f, "PushButton8");
+    EXPECT_EQ(Rows(), QStringList{"plain"});
+    Click(&f, "PushButton7");
+    EXPECT_EQ(Rows(), QStringList{"convert.rtf"});
+    ASSERT_EQ(dialogs_.shown.size(), 1u);
+    EXPECT_TRUE(dialogs_.shown[0].text.startsWith(QStringLiteral("Type mismatch\r\nin Vaskel2021/08/31.Form1.PushButton7_Click at line ")));
+    Click(&f, "PushButton10");
+    EXPECT_EQ(dialogs_.shown.back().text, NumberHelpText());
+    EXPECT_EQ(dialogs_.shown.back().title, QStringLiteral("Plinthor"));
+}
+
+TEST_F(WindowsTest, BetweenWindowKeepsItsTextsAndRunsIntoTheMainWindow) {
+    {
+        platform::SettingsStore store(settingsFile_);
+        store.Write(QStringLiteral("StartWith"), QStringLiteral("p"));
+    }
+    Form1& f = Start();
+    EXPECT_EQ(f.BetweenWindow(), nullptr);  // created on first use
+    Form2& w = OpenForm2();
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_EQ(w.windowTitle(), QStringLiteral("Extract Between X and Y (Repeatedly)"));
+    EXPECT_EQ(w.size(), QSize(536, 183));
+    EXPECT_EQ(w.parent(), nullptr);
+    EXPECT_EQ(w.Text3()->text(), QStringLiteral("p"));
+    w.Text4()->setText(QStringLiteral("n"));
+    EXPECT_EQ(settings_->Read(QStringLiteral("EndWith")), QStringLiteral("n"));
+
+    Click(&w, "PushButton4");  // no files yet
+    EXPECT_EQ(Messages().back(), QStringLiteral("No files added."));
+    AddFile(Rtf(QStringLiteral("rain.rtf"), "The rain in spain falls mainly on the plain."));
+    Click(&w, "PushButton4");
+    EXPECT_EQ(Rows(), (QStringList{"pai", "plai"}));
+    EXPECT_EQ(w.MousePointer(), SecondaryWindow::Pointer::Default);
+    EXPECT_EQ(f.MousePointer(), Pointer::Default);
+
+    Click(&w, "PushButton1");  // Close This Window: hidden, not gone
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(&OpenForm2(), &w);
+    EXPECT_EQ(w.Text4()->text(), QStringLiteral("n"));
+    w.close();
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(f.BetweenWindow(), &w);
+
+    Click(&w, "PushButton11");
+    Click(&f, "PushButton16");
+    ASSERT_GE(dialogs_.shown.size(), 2u);
+    EXPECT_EQ(dialogs_.shown[dialogs_.shown.size() - 1].text, BetweenHelpText());
+    EXPECT_EQ(dialogs_.shown[dialogs_.shown.size() - 2].text, BetweenHelpText());
+
+    w.Text3()->clear();
+    Click(&w, "PushButton4");
+    EXPECT_EQ(Messages().back(),
+              QStringLiteral("Fill out starting text (or character) and fill out ending text (or character)."));
+    EXPECT_EQ(Rows(), (QStringList{"pai", "plai"}));  // untouched
+}
+
+TEST_F(WindowsTest, TextSetWindowAddsRemovesClearsAndStores) {
+    Start();
+    Form3& w = OpenForm3();
+    EXPECT_EQ(w.size(), QSize(536, 200));
+    dialogs_.inputs = {QStringLiteral("  blank kept  "), QString(), QStringLiteral("x!!!TWINE!!!y"), QStringLiteral("z")};
+    for (int i = 0; i < 4; ++i) Click(&w, "PushButton2");
+    EXPECT_EQ(w.Items(), (QStringList{"  blank kept  ", "x!!!TWINE!!!y", "z"}));
+    EXPECT_EQ(settings_->Read(QStringLiteral("Combo1")), QStringLiteral("  blank kept  !!!TWINE!!!x!!!TWINE!!!y!!!TWINE!!!z"));
+    EXPECT_EQ(dialogs_.shown.front().text, QStringLiteral("Enter text:"));
+
+    Click(&w, "PushButton1");  // nothing selected: nothing removed
+    EXPECT_EQ(w.Items().size(), 3);
+    w.Combo1()->setCurrentIndex(2);
+    Click(&w, "PushButton1");
+    EXPECT_EQ(w.Items(), (QStringList{"  blank kept  ", "x!!!TWINE!!!y"}));
+
+    // After a restart the item holding the separator comes back as two.
+    Start();
+    Form3& again = OpenForm3();
+    EXPECT_EQ(again.Items(), (QStringList{"  blank kept  ", "x", "y"}));
+    Click(&again, "PushButton5");
+    EXPECT_TRUE(again.Items().isEmpty());
+    EXPECT_EQ(settings_->Read(QStringLiteral("Combo1"), QStringLiteral("absent")), QString());
+}
+
+TEST_F(WindowsTest, TextSetItemsLoadFromFilesWithoutBeingStored) {
+    Start();
+    Form3& w = OpenForm3();
+    const QString items = TextFile(QStringLiteral("items.txt"), " word\r\n\r\nword \n  \rlast\r\n");
+    dialogs_.opens = {{items, dir_.filePath(QStringLiteral("missing.txt"))}};
+    Click(&w, "PushButton3");
+    EXPECT_EQ(w.Items(), (QStringList{" word", "word ", "last"}));
+    EXPECT_EQ(Messages().back(), QStringLiteral("File not found"));
+    EXPECT_EQ(dialogs_.lastOpen.filter, QStringLiteral("All Files (*.*)|*.*|"));
+    EXPECT_EQ(settings_->Read(QStringLiteral("Combo1"), QStringLiteral("absent")), QStringLiteral("absent"));
+    Start();
+    EXPECT_TRUE(OpenForm3().Items().isEmpty());
+}
+
+TEST_F(WindowsTest, TextSetRunFillsResultsAndHidesTheWindow) {
+    Form1& f = Start();
+    Form3& w = OpenForm3();
+    Click(&w, "PushButton4");  // no files: the window stays open
+    EXPECT_EQ(Messages().back(), QStringLiteral("No files added."));
+    EXPECT_TRUE(w.isVisible());
+    AddFile(Rtf(QStringLiteral("poem.rtf"), "An instant 's width\\par   I, lost\\par none here"));
+    Click(&w, "PushButton4");  // empty set
+    EXPECT_EQ(Messages().back(), QStringLiteral("Fill out combobox text to use to extract lines."));
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(f.ResultList().Columns()[0].header, QStringLiteral("Results"));
+
+    OpenForm3();
+    dialogs_.inputs = {QStringLiteral("i"), QStringLiteral("width")};
+    Click(&w, "PushButton2");
+    Click(&w, "PushButton2");
+    Click(&w, "PushButton4");
+    EXPECT_EQ(Rows(), (QStringList{"An instant 's width", "An instant 's width", "  I, lost"}));
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(f.ResultList().Columns()[0].header, QStringLiteral("Results"));
+    EXPECT_TRUE(f.ResultListView()->isEnabled());
+
+    Click(&w, "PushButton11");
+    Click(&f, "PushButton17");
+    EXPECT_EQ(dialogs_.shown[dialogs_.shown.size() - 1].text, TextSetHelpText());
+    EXPECT_EQ(dialogs_.shown[dialogs_.shown.size() - 2].text, TextSetHelpText());
+}
+
+TEST_F(WindowsTest, ClosingTheMainWindowClosesTheOthersForReal) {
+    Form1& f = Start();
+    Form2& between = OpenForm2();
+    Form3& sets = OpenForm3();
+    f.close();
+    EXPECT_TRUE(f.AppClosing());
+    EXPECT_FALSE(between.isVisible());
+    EXPECT_FALSE(sets.isVisible());
+}
+
+}  // namespace
+}  // namespace plinthor::app
