@@ -12,11 +12,7 @@ WindowRunHost::WindowRunHost(platform::CommandContext& context, const QString& l
       setResultsEnabled_(std::move(setResultsEnabled)) {}
 
 void WindowRunHost::SetProgress(int position, const QString& text) {
-    if (text.isNull()) {
-        // Position only: the text stays what it is.
-        context_.setProgress(position, QString());
-        return;
-    }
+    // A null text moves the bar only (the between-X-and-Y run keeps the text).
     context_.setProgress(position, text);
 }
 

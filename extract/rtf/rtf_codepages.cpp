@@ -311,23 +311,22 @@ void CodePages::DecodeRun(const ByteDecoder& decoder, const unsigned char* bytes
     char* src = reinterpret_cast<char*>(const_cast<unsigned char*>(bytes));
     std::size_t srcLeft = size;
     char16_t chunk[256];
+    const auto append = [&out, &chunk](std::size_t dstLeft) {
+        out.append(chunk, (sizeof chunk - dstLeft) / sizeof(char16_t));
+    };
     while (true) {
         char* dst = reinterpret_cast<char*>(chunk);
         std::size_t dstLeft = sizeof chunk;
-        const std::size_t r = srcLeft ? iconv(cd, &src, &srcLeft, &dst, &dstLeft)
-                                      : iconv(cd, nullptr, nullptr, &dst, &dstLeft);
+        const std::size_t r = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
         const int err = errno;
-        out.append(chunk, (sizeof chunk - dstLeft) / sizeof(char16_t));
+        append(dstLeft);
         if (r != static_cast<std::size_t>(-1)) {
-            if (srcLeft == 0) {
-                // Flush what a stateful converter still holds, then stop.
-                dst = reinterpret_cast<char*>(chunk);
-                dstLeft = sizeof chunk;
-                iconv(cd, nullptr, nullptr, &dst, &dstLeft);
-                out.append(chunk, (sizeof chunk - dstLeft) / sizeof(char16_t));
-                return;
-            }
-            continue;
+            // All input taken; flush what a stateful converter still holds.
+            dst = reinterpret_cast<char*>(chunk);
+            dstLeft = sizeof chunk;
+            iconv(cd, nullptr, nullptr, &dst, &dstLeft);
+            append(dstLeft);
+            return;
         }
         if (err == E2BIG) continue;
         // EILSEQ or EINVAL: no character starts here. A lead byte with a
