@@ -1,0 +1,37 @@
+// Pruning a list by a typed text: the rows whose tested text contains the
+// text, or does not, are removed. A row's tested text is its row text
+// (column 0) or its sub-item (column 1).
+//
+// The match lowers both texts with Qt's lower-case mapping and then looks
+// for the lowered text as a contiguous, exact substring; nothing is trimmed
+// and no character is a wildcard. (Lowering is not case folding: "SS" does
+// not match "ß".)
+//
+// Positions are collected first and removed in one compaction of the model,
+// so adjacent matches are all removed and a million rows cost one reset of
+// the view instead of one signal per row.
+#pragma once
+
+#include <QString>
+
+#include <vector>
+
+#include "output/result_table.h"
+#include "platform/list_model.h"
+
+namespace plinthor::output {
+
+// True when `text`, lowered, contains `loweredX`.
+bool ContainsLowered(const QString& text, const QString& loweredX);
+
+enum class Remove { Matching, NotMatching };
+
+// The rows (ascending) whose cell in `testedColumn` matches `x`, or does not.
+std::vector<qsizetype> RowsToRemove(const ResultTable& table, int testedColumn, const QString& x, Remove which);
+
+void RemoveRowsContaining(platform::ListModel& list, const QString& x);
+void RemoveRowsNotContaining(platform::ListModel& list, const QString& x);
+void RemoveRowsWithSubItemContaining(platform::ListModel& list, const QString& x);
+void RemoveRowsWithSubItemNotContaining(platform::ListModel& list, const QString& x);
+
+}  // namespace plinthor::output

@@ -1,0 +1,65 @@
+// Writing a results list as an aligned text file (see aligned_text.h) in
+// the system's encoding (UTF-8 here), with progress for the window's bar.
+//
+// The file is replaced atomically: the text goes to a temporary file beside
+// it, which takes the file's name only once everything is written. A save
+// that fails or is stopped leaves an earlier file of that name as it was.
+#pragma once
+
+#include <QIODevice>
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+#include "output/result_table.h"
+
+namespace plinthor::output {
+
+// Labels of the writer's steps, named by the error box when a step fails.
+namespace save_step {
+inline constexpr int kStart = 100;
+inline constexpr int kWidths = 102;
+inline constexpr int kWidthsDone = 104;
+inline constexpr int kCreate = 106;
+inline constexpr int kHeader = 108;
+inline constexpr int kHeaderDone = 110;
+inline constexpr int kRows = 112;
+inline constexpr int kDone = 114;
+inline constexpr int kClose = 116;
+inline constexpr int kIdle = 118;
+}  // namespace save_step
+
+inline const QString kIdleProgressText = QStringLiteral("Progress Bar");
+inline const QString kDoneProgressText = QStringLiteral("Done.");
+
+struct SaveHooks {
+    Pace pace = kNoPause;
+    // Position 0..100 and text of the progress bar; none: no progress shown.
+    std::function<void(int, const QString&)> progress;
+};
+
+struct SaveOutcome {
+    enum class Status { Saved, Failed, Stopped };
+    Status status = Status::Saved;
+    int line = 0;  // the step that failed
+    QString description;
+    bool Saved() const { return status == Status::Saved; }
+};
+
+// "Writing file: results.txt", and every 1000 rows " (1000)" after it.
+QString WritingText(const QString& fileName, qsizetype row = 0);
+// The bar's position after row `row` (1-based) of `rowCount`.
+int RowProgress(qsizetype row, qsizetype rowCount);
+
+// Writes the header line and the rows to `device` (already open), reporting
+// the rows' progress for the file `fileName`.
+SaveOutcome WriteAlignedText(const ResultTable& table, const std::vector<qsizetype>& widths, QIODevice& device,
+                             const QString& fileName, const SaveHooks& hooks);
+
+// The whole save to `path`: widths, atomic file, progress from "Writing
+// file: ..." to "Done." and back to the idle text. After a failure or a stop
+// the bar goes back to its idle text without showing "Done.".
+SaveOutcome SaveAlignedText(const ResultTable& table, const QString& path, const SaveHooks& hooks);
+
+}  // namespace plinthor::output

@@ -1,0 +1,184 @@
+// The text file writer: the exact bytes, the progress it reports, and that
+// a failed or stopped save leaves an earlier file as it was.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include "output/text_file_writer.h"
+
+namespace plinthor::output {
+namespace {
+
+QByteArray ReadAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+void WriteBytes(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+StringTable Numbered(qsizetype rows, const QString& prefix = u"result number "_qs) {
+    std::vector<QStringList> r;
+    for (qsizetype i = 1; i <= rows; ++i) r.push_back({prefix + QString::number(i)});
+    return StringTable({u"Results"_qs}, std::move(r));
+}
+
+struct Recorded {
+    std::vector<std::pair<int, QString>> steps;
+    SaveHooks Hooks() {
+        SaveHooks h;
+        h.progress = [this](int p, const QString& t) { steps.emplace_back(p, t); };
+        return h;
+    }
+    bool Has(int position, const QString& text) const {
+        return std::find(steps.begin(), steps.end(), std::pair{position, text}) != steps.end();
+    }
+};
+
+class TextFileWriter : public ::testing::Test {
+protected:
+    QString Path(const QString& name) const { return dir_.filePath(name); }
+    QStringList Entries() const { return QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot); }
+    QTemporaryDir dir_;
+};
+
+TEST_F(TextFileWriter, WritesTheAlignedTextInTheSystemEncodingWithoutAByteOrderMark) {
+    const StringTable table({u"Source Filename"_qs, u"Extraction Results"_qs},
+                            {{u"C:\\a.rtf"_qs, u"Hello"_qs}, {u"/ü.rtf"_qs, u"€ 😀 中文"_qs}});
+    const QString path = Path(u"results"_qs);  // no extension: used as typed
+    ASSERT_TRUE(SaveAlignedText(table, path, {}).Saved());
+    const QByteArray row2 = QByteArray("/\xc3\xbc.rtf") + QByteArray(9, ' ') + '\t' +
+                            QByteArray("\xe2\x82\xac \xf0\x9f\x98\x80 \xe4\xb8\xad\xe6\x96\x87") + QByteArray(11, ' ') +
+                            "\t\r\n";
+    EXPECT_EQ(ReadAll(path), QByteArray("Source Filename\tExtraction Results\t\r\n"
+                                        "C:\\a.rtf       \tHello             \t\r\n") +
+                                 row2);
+    EXPECT_EQ(Entries(), QStringList{u"results"_qs});
+}
+
+TEST_F(TextFileWriter, AnEmptyListGivesTheHeaderLineOnly) {
+    const QString path = Path(u"empty.txt"_qs);
+    ASSERT_TRUE(SaveAlignedText(StringTable({u"Results"_qs}, {}), path, {}).Saved());
+    EXPECT_EQ(ReadAll(path), QByteArray("Results\t\r\n"));
+}
+
+TEST_F(TextFileWriter, ReplacesAnExistingFileCompletely) {
+    const QString path = Path(u"r.txt"_qs);
+    WriteBytes(path, QByteArray(5000, 'o'));
+    ASSERT_TRUE(SaveAlignedText(StringTable({u"R"_qs}, {{u"x"_qs}}), path, {}).Saved());
+    EXPECT_EQ(ReadAll(path), QByteArray("R\t\r\nx\t\r\n"));
+}
+
+TEST_F(TextFileWriter, LargeListsArriveWhole) {
+    const QString path = Path(u"big.txt"_qs);
+    ASSERT_TRUE(SaveAlignedText(Numbered(30000), path, {}).Saved());
+    const QByteArray bytes = ReadAll(path);
+    const QList<QByteArray> lines = bytes.split('\n');
+    ASSERT_EQ(lines.size(), 30002);  // header, rows, and nothing after the last CR LF
+    EXPECT_EQ(lines[1], "result number 1    \t\r");
+    EXPECT_EQ(lines[30000], "result number 30000\t\r");
+    EXPECT_TRUE(lines[30001].isEmpty());
+}
+
+TEST_F(TextFileWriter, ReportsProgressFromStartToIdle) {
+    Recorded rec;
+    ASSERT_TRUE(SaveAlignedText(Numbered(2500), Path(u"results.txt"_qs), rec.Hooks()).Saved());
+    const QString writing = u"Writing file: results.txt"_qs;
+    ASSERT_GE(rec.steps.size(), 6u);
+    EXPECT_EQ(rec.steps[0], std::pair(1, writing));
+    EXPECT_EQ(rec.steps[1], std::pair(10, writing));
+    EXPECT_EQ(rec.steps[2], std::pair(20, writing));
+    // (r + N div 2000) / N x 100: rows 1000 and 2000 of 2500 with N div 2000 = 1.
+    EXPECT_TRUE(rec.Has(40, u"Writing file: results.txt (1000)"_qs));
+    EXPECT_TRUE(rec.Has(80, u"Writing file: results.txt (2000)"_qs));
+    EXPECT_TRUE(rec.Has(100, u"Writing file: results.txt (2000)"_qs)) << "the last row's position";
+    EXPECT_EQ(rec.steps[rec.steps.size() - 2], std::pair(100, u"Done."_qs));
+    EXPECT_EQ(rec.steps.back(), std::pair(0, u"Progress Bar"_qs));
+    // The rows start the bar again from 0 and move it up to 100.
+    int previous = 0;
+    for (std::size_t i = 3; i + 1 < rec.steps.size(); ++i) {
+        EXPECT_GE(rec.steps[i].first, previous) << i;
+        EXPECT_LE(rec.steps[i].first, 100) << i;
+        previous = rec.steps[i].first;
+    }
+}
+
+TEST(RowProgress, RunsSlightlyAheadOnLongListsAndNeverPasses100) {
+    const struct {
+        qsizetype row, rows;
+        int position;
+    } cases[] = {{1, 4, 25}, {1, 3, 33}, {2, 3, 67}, {1000, 2500, 40}, {1, 1999, 0},
+                 {1999, 1999, 100}, {4000, 4000, 100}, {3990, 4000, 100}, {2000, 4000, 50}};
+    for (const auto& c : cases) EXPECT_EQ(RowProgress(c.row, c.rows), c.position) << c.row << "/" << c.rows;
+}
+
+TEST_F(TextFileWriter, AFolderThatDoesNotExistFailsAtCreationAndShowsNoDone) {
+    Recorded rec;
+    const QString path = Path(u"missing/sub/r.txt"_qs);
+    const SaveOutcome outcome = SaveAlignedText(Numbered(3), path, rec.Hooks());
+    EXPECT_EQ(outcome.status, SaveOutcome::Status::Failed);
+    EXPECT_EQ(outcome.line, save_step::kCreate);
+    EXPECT_FALSE(outcome.description.isEmpty());
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_FALSE(rec.Has(100, u"Done."_qs));
+    EXPECT_EQ(rec.steps.back(), std::pair(0, u"Progress Bar"_qs));
+}
+
+TEST_F(TextFileWriter, AStoppedSaveLeavesTheOldFileAndNoLeftovers) {
+    const QString path = Path(u"r.txt"_qs);
+    WriteBytes(path, "old contents");
+    for (int allowed : {0, 5, 50, 20000}) {
+        int calls = 0;
+        SaveHooks hooks;
+        hooks.pace = [&] { return calls++ < allowed; };
+        EXPECT_EQ(SaveAlignedText(Numbered(10000), path, hooks).status, SaveOutcome::Status::Stopped) << allowed;
+        EXPECT_EQ(ReadAll(path), "old contents");
+        EXPECT_EQ(Entries(), QStringList{u"r.txt"_qs});
+    }
+}
+
+// A device that takes `budget` bytes and then fails like a full disk.
+class FullDevice : public QIODevice {
+public:
+    explicit FullDevice(qint64 budget) : budget_(budget) { open(QIODevice::WriteOnly); }
+    QByteArray written;
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 size) override {
+        if (size > budget_) {
+            setErrorString(u"No space left on device"_qs);
+            return -1;
+        }
+        budget_ -= size;
+        written.append(data, size);
+        return size;
+    }
+
+private:
+    qint64 budget_;
+};
+
+TEST(TextWriterDevice, AWriteThatFailsMidWayIsReportedWithTheRowsStep) {
+    const StringTable table = Numbered(20000);
+    const std::vector<qsizetype> widths{19};
+    for (qint64 budget : {qint64{0}, qint64{70000}, qint64{300000}}) {
+        FullDevice device(budget);
+        const SaveOutcome outcome = WriteAlignedText(table, widths, device, u"r.txt"_qs, {});
+        EXPECT_EQ(outcome.status, SaveOutcome::Status::Failed) << budget;
+        EXPECT_EQ(outcome.line, save_step::kRows) << budget;
+        EXPECT_EQ(outcome.description, u"No space left on device"_qs);
+        EXPECT_LE(device.written.size(), budget);
+    }
+    FullDevice roomy(1 << 24);
+    EXPECT_TRUE(WriteAlignedText(table, widths, roomy, u"r.txt"_qs, {}).Saved());
+    EXPECT_EQ(roomy.written.size(), 22 * 20001);
+}
+
+}  // namespace
+}  // namespace plinthor::output
