@@ -1,0 +1,456 @@
+// The output commands as the main window runs them, offscreen, with
+// scripted dialogs and fake clipboard and desktop.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <sys/resource.h>
+
+#include <csignal>
+
+#include "output/commands.h"
+#include "output/workbook_writer.h"
+#include "platform/settings_store.h"
+#include "support/fake_dialogs.h"
+#include "support/fake_platform.h"
+
+namespace plinthor::output {
+namespace {
+
+using plinthor::testing::FakeDialogs;
+using Kind = FakeDialogs::Kind;
+
+const QString kTitle = u"Plinthor"_qs;
+
+class OutputCommands : public ::testing::Test {
+protected:
+    OutputCommands()
+        : settings_(dir_.filePath(u"settings.conf"_qs)),
+          context_{dialogs_, settings_, clipboard_, shell_, files_, results_, kTitle, dir_.path()} {
+        context_.isBusy = [this] { return busy_; };
+        context_.setBusy = [this](bool b) {
+            busy_ = b;
+            busyChanges_.push_back(b);
+        };
+        context_.setProgress = [this](int p, const QString& t) { progress_.emplace_back(p, t); };
+    }
+
+    void Plain(const QStringList& results) {
+        results_.SetColumns({{u"Results"_qs, 7000}});
+        for (const QString& r : results) results_.AddRow(r);
+    }
+    void WithSource(const std::vector<std::pair<QString, QString>>& rows) {
+        results_.SetColumns({{u"Source Filename"_qs, 3000}, {u"Extraction Results"_qs, 4400}});
+        for (const auto& [path, text] : rows) {
+            results_.AddRow(path);
+            results_.SetLastSubItem(text);
+        }
+    }
+    static QStringList Rows(const platform::ListModel& m) {
+        QStringList out;
+        for (qsizetype i = 0; i < m.Count(); ++i)
+            out << (m.Columns().size() > 1 ? m.Text(i) + u'|' + m.SubItem(i) : m.Text(i));
+        return out;
+    }
+    // The texts of the boxes shown, in order, each with its kind.
+    std::vector<std::pair<Kind, QString>> Shown() const {
+        std::vector<std::pair<Kind, QString>> s;
+        for (const auto& box : dialogs_.shown) s.emplace_back(box.kind, box.text);
+        return s;
+    }
+    QString Path(const QString& name) const { return dir_.filePath(name); }
+    static QByteArray ReadAll(const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    }
+    static void WriteBytes(const QString& path, const QByteArray& bytes) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+
+    QTemporaryDir dir_;
+    FakeDialogs dialogs_;
+    platform::SettingsStore settings_;
+    plinthor::testing::FakeClipboard clipboard_;
+    plinthor::testing::FakeShell shell_;
+    platform::ListModel files_;
+    platform::ListModel results_;
+    platform::CommandContext context_;
+    bool busy_ = false;
+    std::vector<bool> busyChanges_;
+    std::vector<std::pair<int, QString>> progress_;
+};
+
+// --- filters ---
+
+TEST_F(OutputCommands, FileFiltersAskTheirTextAndTestTheWholePath) {
+    const QStringList paths{u"/docs/a.rtf"_qs, u"/docs/notes.txt"_qs, u"/old/b.RTF"_qs, u"/old/c.doc"_qs};
+    const struct {
+        void (*command)(platform::CommandContext&);
+        QString prompt, x;
+        QStringList left;
+    } cases[] = {
+        {RemoveFilesContaining, u"Remove entries containing: "_qs, u"RTF"_qs, {u"/docs/notes.txt"_qs, u"/old/c.doc"_qs}},
+        {RemoveFilesNotContaining, u"Remove entries not containing: "_qs, u"/old/"_qs, {u"/old/b.RTF"_qs, u"/old/c.doc"_qs}},
+        {RemoveFilesContaining, u"Remove entries containing: "_qs, u"/OLD/"_qs, {u"/docs/a.rtf"_qs, u"/docs/notes.txt"_qs}},
+    };
+    for (const auto& c : cases) {
+        files_.Clear();
+        for (const QString& p : paths) files_.AddRow(p);
+        dialogs_.shown.clear();
+        busyChanges_.clear();
+        dialogs_.inputs.push_back(c.x);
+        c.command(context_);
+        EXPECT_EQ(Rows(files_), c.left) << c.x.toStdString();
+        ASSERT_EQ(dialogs_.shown.size(), 1u);
+        EXPECT_EQ(dialogs_.shown[0].kind, Kind::Input);
+        EXPECT_EQ(dialogs_.shown[0].text, c.prompt);
+        EXPECT_EQ(dialogs_.shown[0].title, kTitle);
+        EXPECT_EQ(busyChanges_, (std::vector<bool>{true, false}));
+    }
+}
+
+TEST_F(OutputCommands, AnEmptyAnswerEndsEveryFilterSilently) {
+    for (auto* command : {RemoveFilesContaining, RemoveFilesNotContaining, RemoveResultsContaining,
+                          RemoveResultsNotContaining}) {
+        files_.Clear();
+        files_.AddRow(u"/a.rtf"_qs);
+        results_.Clear();
+        Plain({u"x"_qs});
+        dialogs_.shown.clear();
+        dialogs_.inputs.push_back(QString());
+        command(context_);
+        EXPECT_EQ(dialogs_.shown.size(), 1u) << "only the input box";
+        EXPECT_EQ(files_.Count(), 1);
+        EXPECT_EQ(results_.Count(), 1);
+        EXPECT_TRUE(busyChanges_.empty());
+    }
+}
+
+TEST_F(OutputCommands, FilteringAnEmptyFileListChangesAndShowsNothing) {
+    dialogs_.inputs.push_back(u"x"_qs);
+    RemoveFilesNotContaining(context_);
+    EXPECT_EQ(dialogs_.shown.size(), 1u);
+    EXPECT_EQ(files_.Count(), 0);
+}
+
+TEST_F(OutputCommands, ResultFiltersTestTheExtractedTextInEitherLayout) {
+    const struct {
+        bool withSource;
+        void (*command)(platform::CommandContext&);
+        QString prompt, x;
+        QStringList left;
+    } cases[] = {
+        {false, RemoveResultsContaining, u"Remove results containing this text: "_qs, u"ALPHA"_qs, {u"beta"_qs, QString()}},
+        {false, RemoveResultsNotContaining, u"Remove results not containing this text: "_qs, u"a"_qs,
+         {u"alpha"_qs, u"beta"_qs}},
+        {true, RemoveResultsContaining, u"Remove results containing this text: "_qs, u"alpha"_qs,
+         {u"/alpha/1.rtf|beta"_qs, u"/alpha/3.rtf|"_qs}},
+        {true, RemoveResultsNotContaining, u"Remove results not containing this text: "_qs, u"alpha"_qs,
+         {u"/alpha/2.rtf|alpha"_qs}},
+        {true, RemoveResultsContaining, u"Remove results containing this text: "_qs, u".rtf"_qs,
+         {u"/alpha/1.rtf|beta"_qs, u"/alpha/2.rtf|alpha"_qs, u"/alpha/3.rtf|"_qs}},
+    };
+    for (const auto& c : cases) {
+        results_.Clear();
+        if (c.withSource)
+            WithSource({{u"/alpha/1.rtf"_qs, u"beta"_qs}, {u"/alpha/2.rtf"_qs, u"alpha"_qs}, {u"/alpha/3.rtf"_qs, QString()}});
+        else
+            Plain({u"alpha"_qs, u"beta"_qs, QString()});
+        dialogs_.shown.clear();
+        busyChanges_.clear();
+        dialogs_.inputs.push_back(c.x);
+        c.command(context_);
+        EXPECT_EQ(Rows(results_), c.left) << c.x.toStdString();
+        ASSERT_EQ(dialogs_.shown.size(), 1u);
+        EXPECT_EQ(dialogs_.shown[0].text, c.prompt);
+        EXPECT_EQ(dialogs_.shown[0].title, kTitle);
+        EXPECT_EQ(busyChanges_, (std::vector<bool>{true, false}));
+    }
+}
+
+TEST_F(OutputCommands, ResultFiltersLeaveAListOfMoreThanTwoColumnsAlone) {
+    // No single extracted text to test: nothing is removed.
+    results_.SetColumns({{u"A"_qs, 1000}, {u"B"_qs, 1000}, {u"C"_qs, 1000}});
+    results_.AddRow(u"x"_qs);
+    results_.SetLastSubItem(u"x"_qs);
+    for (auto* command : {RemoveResultsContaining, RemoveResultsNotContaining}) {
+        dialogs_.inputs.push_back(u"x"_qs);
+        command(context_);
+        EXPECT_EQ(results_.Count(), 1);
+    }
+    EXPECT_EQ(dialogs_.Messages().size(), 0u);
+}
+
+TEST_F(OutputCommands, FilteringAnEmptyResultListSaysSoAfterTheText) {
+    for (auto* command : {RemoveResultsContaining, RemoveResultsNotContaining}) {
+        dialogs_.shown.clear();
+        busyChanges_.clear();
+        dialogs_.inputs.push_back(u"x"_qs);
+        command(context_);
+        ASSERT_EQ(dialogs_.shown.size(), 2u);
+        EXPECT_EQ(dialogs_.shown[0].kind, Kind::Input);
+        EXPECT_EQ(dialogs_.shown[1].kind, Kind::Message);
+        EXPECT_EQ(dialogs_.shown[1].text, u"There are no results to remove."_qs);
+        EXPECT_EQ(dialogs_.shown[1].title, kTitle);
+        EXPECT_EQ(dialogs_.shown[1].icon, platform::MessageIcon::None);
+        EXPECT_EQ(busyChanges_, (std::vector<bool>{true, false}));
+    }
+}
+
+TEST_F(OutputCommands, ClearResultsKeepsTheColumnsAndTheFileList) {
+    files_.AddRow(u"/a.rtf"_qs);
+    WithSource({{u"/a.rtf"_qs, u"x"_qs}});
+    busy_ = true;  // clearing does not wait for a run
+    ClearResults(context_);
+    EXPECT_EQ(results_.Count(), 0);
+    ASSERT_EQ(results_.Columns().size(), 2);
+    EXPECT_EQ(results_.Columns()[0].header, u"Source Filename"_qs);
+    EXPECT_EQ(files_.Count(), 1);
+    EXPECT_TRUE(dialogs_.shown.empty());
+}
+
+// --- text file ---
+
+TEST_F(OutputCommands, SaveAsksForANameWritesTheFileAndSaysDone) {
+    WithSource({{u"C:\\a.rtf"_qs, u"Hello"_qs}});
+    const QString path = Path(u"results"_qs);
+    dialogs_.saves.push_back(path);
+    SaveResultsAsTextFile(context_);
+
+    EXPECT_EQ(dialogs_.lastSave.title, u"Save"_qs);
+    EXPECT_EQ(dialogs_.lastSave.filter, u"Text Files (*.txt)|*.txt|All Files (*.*)|*.*|"_qs);
+    EXPECT_TRUE(dialogs_.lastSave.fileName.isEmpty());
+    EXPECT_TRUE(dialogs_.lastSave.initialFolder.isEmpty());
+    EXPECT_TRUE(dialogs_.lastSave.defaultExtension.isEmpty());
+    EXPECT_EQ(ReadAll(path), QByteArray("Source Filename\tExtraction Results\t\r\n"
+                                        "C:\\a.rtf       \tHello             \t\r\n"));
+    EXPECT_EQ(Shown(), (std::vector<std::pair<Kind, QString>>{{Kind::Save, u"Save"_qs}, {Kind::Message, u"Done."_qs}}));
+    EXPECT_EQ(dialogs_.shown.back().title, kTitle);
+    EXPECT_EQ(busyChanges_, (std::vector<bool>{true, false}));
+    ASSERT_FALSE(progress_.empty());
+    EXPECT_EQ(progress_.front(), std::pair(1, u"Writing file: results"_qs));
+    EXPECT_EQ(progress_.back(), std::pair(0, u"Progress Bar"_qs));
+}
+
+TEST_F(OutputCommands, SaveOverAnExistingFileOnlyWhenTheUserSaysYes) {
+    Plain({u"new"_qs});
+    const QString path = Path(u"r.txt"_qs);
+    const QString question = u"Are you sure you wish to overwrite "_qs + path + u" ?"_qs;
+    for (bool yes : {false, true}) {
+        WriteBytes(path, "old");
+        dialogs_.shown.clear();
+        dialogs_.saves.push_back(path);
+        dialogs_.yesNo.push_back(yes);
+        SaveResultsAsTextFile(context_);
+        ASSERT_GE(dialogs_.shown.size(), 2u);
+        EXPECT_EQ(dialogs_.shown[1].kind, Kind::YesNo);
+        EXPECT_EQ(dialogs_.shown[1].text, question);
+        EXPECT_EQ(dialogs_.shown[1].title, kTitle);
+        EXPECT_EQ(ReadAll(path), yes ? QByteArray("Results\t\r\nnew    \t\r\n") : QByteArray("old"));
+        EXPECT_EQ(dialogs_.shown.size(), yes ? 3u : 2u) << "Done. only after a save";
+    }
+}
+
+TEST_F(OutputCommands, CancellingTheSaveDialogDoesNothing) {
+    Plain({u"x"_qs});
+    dialogs_.saves.push_back(QString());
+    SaveResultsAsTextFile(context_);
+    EXPECT_EQ(dialogs_.shown.size(), 1u);
+    EXPECT_TRUE(busyChanges_.empty());
+    EXPECT_TRUE(progress_.empty());
+}
+
+TEST_F(OutputCommands, AFailedSaveShowsTheErrorBoxAndNoDone) {
+    Plain({u"x"_qs});
+    const QString path = Path(u"no-such-folder/r.txt"_qs);
+    dialogs_.saves.push_back(path);
+    SaveResultsAsTextFile(context_);
+    const auto messages = dialogs_.Messages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].title, u"Application Error"_qs);
+    EXPECT_TRUE(messages[0].text.contains(u"in Vaskel2021/08/31.Main.SaveListviewProperlySpaced at line 106"_qs))
+        << messages[0].text.toStdString();
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_EQ(busyChanges_, (std::vector<bool>{true, false}));
+    EXPECT_EQ(progress_.back(), std::pair(0, u"Progress Bar"_qs));
+    for (const auto& step : progress_) EXPECT_NE(step.second, u"Done."_qs);
+}
+
+// Files may grow only so far while it lives: writes past the limit fail
+// (EFBIG) as on a full disk.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        previous_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = saved_;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, previous_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit saved_{};
+    void (*previous_)(int) = nullptr;
+};
+
+TEST_F(OutputCommands, ASaveThatFailsMidWriteKeepsTheOldFile) {
+    for (int i = 0; i < 50000; ++i) results_.AddRow(u"a result line that makes the file large "_qs + QString::number(i));
+    results_.SetColumns({{u"Results"_qs, 7000}});
+    const QString path = Path(u"results.txt"_qs);
+    WriteBytes(path, "the earlier results");
+    dialogs_.saves.push_back(path);
+    dialogs_.yesNo.push_back(true);
+    {
+        FileSizeLimit limit(256 * 1024);
+        SaveResultsAsTextFile(context_);
+    }
+    EXPECT_EQ(ReadAll(path), "the earlier results");
+    EXPECT_EQ(QDir(dir_.path()).entryList({u"results*"_qs}, QDir::Files | QDir::Hidden), QStringList{u"results.txt"_qs})
+        << "no temporary file left behind";
+    const auto messages = dialogs_.Messages();
+    ASSERT_EQ(messages.size(), 1u) << "the error box, and no Done.";
+    EXPECT_EQ(messages[0].title, u"Application Error"_qs);
+    EXPECT_TRUE(messages[0].text.contains(u"Main.SaveListviewProperlySpaced at line 112"_qs))
+        << messages[0].text.toStdString();
+    EXPECT_EQ(busyChanges_, (std::vector<bool>{true, false}));
+}
+
+// --- clipboard ---
+
+TEST_F(OutputCommands, CopyPutsTheAlignedTextOnTheClipboardAndSaysHowToPaste) {
+    Plain({u"alpha"_qs, u"be"_qs});
+    CopyResultsToClipboard(context_);
+    EXPECT_EQ(clipboard_.text, u"alpha\r\nbe\r\n"_qs);
+    const auto messages = dialogs_.Messages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, u"Results have been copied to the clipboard.\r\rClick a text area where you normally "
+                                u"type and press Ctrl+V to paste the clipboard."_qs);
+    EXPECT_EQ(messages[0].title, kTitle);
+    EXPECT_EQ(progress_, (std::vector<std::pair<int, QString>>{{0, u"Copying text to clipboard.. please wait.."_qs},
+                                                               {0, u"Progress Bar"_qs}}));
+    EXPECT_EQ(busyChanges_, (std::vector<bool>{true, false}));
+}
+
+TEST_F(OutputCommands, TheBusyStateLastsUntilTheMessageIsClosed) {
+    Plain({u"a"_qs});
+    bool busyWhileShown = false;
+    QString progressWhileShown;
+    dialogs_.onShow = [&](const FakeDialogs::Shown&) {
+        busyWhileShown = busy_;
+        progressWhileShown = progress_.back().second;
+    };
+    CopyResultsToClipboard(context_);
+    EXPECT_TRUE(busyWhileShown);
+    EXPECT_EQ(progressWhileShown, u"Copying text to clipboard.. please wait.."_qs);
+    EXPECT_FALSE(busy_);
+}
+
+TEST_F(OutputCommands, CopyingAnEmptyListLeavesTheClipboardAloneAndStillSaysCopied) {
+    clipboard_.text = u"what was there"_qs;
+    CopyResultsToClipboard(context_);
+    EXPECT_EQ(clipboard_.calls, 0);
+    EXPECT_EQ(clipboard_.text, u"what was there"_qs);
+    ASSERT_EQ(dialogs_.Messages().size(), 1u);
+    EXPECT_TRUE(dialogs_.Messages()[0].text.startsWith(u"Results have been copied"_qs));
+}
+
+TEST_F(OutputCommands, ARefusingClipboardIsTriedAThousandTimesAndThenReported) {
+    const struct {
+        int refusals;
+        bool copied;
+    } cases[] = {{0, true}, {999, true}, {1000, false}, {5000, false}};
+    for (const auto& c : cases) {
+        results_.Clear();
+        Plain({u"x"_qs});
+        dialogs_.shown.clear();
+        clipboard_.text = u"before"_qs;
+        clipboard_.calls = 0;
+        clipboard_.refusals = c.refusals;
+        CopyResultsToClipboard(context_);
+        EXPECT_EQ(clipboard_.calls, std::min(c.refusals + 1, 1000)) << c.refusals;
+        EXPECT_EQ(clipboard_.text, c.copied ? u"x\r\n"_qs : u"before"_qs) << c.refusals;
+        ASSERT_EQ(dialogs_.Messages().size(), 1u);
+        EXPECT_EQ(dialogs_.Messages()[0].text.startsWith(u"Results have been copied"_qs), c.copied) << c.refusals;
+        if (!c.copied) {
+            EXPECT_EQ(dialogs_.Messages()[0].text, kClipboardRefusedMessage);
+        }
+    }
+}
+
+// --- workbook ---
+
+TEST_F(OutputCommands, WithoutASpreadsheetApplicationTheTwoMessagesAppearInTurn) {
+    Plain({u"x"_qs});
+    shell_.canOpen = false;
+    ExportResultsToSpreadsheet(context_);
+    EXPECT_EQ(Shown(), (std::vector<std::pair<Kind, QString>>{
+                           {Kind::Message, u"Excel is not installed on this computer. You need to have it installed "
+                                           u"to use this software without error."_qs},
+                           {Kind::Message, u"Excel is not installed on this computer. You need to have it installed "
+                                           u"to use this feature."_qs}}));
+    EXPECT_TRUE(shell_.openedDocuments.isEmpty());
+    EXPECT_TRUE(busyChanges_.empty());
+}
+
+TEST_F(OutputCommands, WithNothingOnPathNoSpreadsheetApplicationIsFound) {
+    // The real desktop lookup, with a PATH that holds no program at all.
+    const QByteArray savedPath = qgetenv("PATH");
+    const QString empty = Path(u"empty-bin"_qs);
+    QDir().mkpath(empty);
+    qputenv("PATH", empty.toLocal8Bit());
+    platform::QtShell shell;
+    platform::CommandContext context{dialogs_, settings_, clipboard_, shell, files_, results_, kTitle, dir_.path()};
+    Plain({u"x"_qs});
+    ExportResultsToSpreadsheet(context);
+    qputenv("PATH", savedPath);
+    ASSERT_EQ(dialogs_.Messages().size(), 2u);
+    EXPECT_EQ(dialogs_.Messages()[0].text, kSpreadsheetMissingMessage);
+    EXPECT_EQ(dialogs_.Messages()[1].text, kSpreadsheetNeededMessage);
+}
+
+TEST_F(OutputCommands, AnEmptyResultListExportsNothing) {
+    ExportResultsToSpreadsheet(context_);
+    EXPECT_TRUE(dialogs_.shown.empty());
+    EXPECT_TRUE(shell_.openedDocuments.isEmpty());
+    EXPECT_TRUE(busyChanges_.empty());
+}
+
+TEST_F(OutputCommands, EveryExportOpensANewWorkbook) {
+    WithSource({{u"/a.rtf"_qs, u"x = y"_qs}});
+    ExportResultsToSpreadsheet(context_);
+    ExportResultsToSpreadsheet(context_);
+    EXPECT_TRUE(dialogs_.shown.empty());
+    ASSERT_EQ(shell_.openedDocuments.size(), 2);
+    EXPECT_NE(shell_.openedDocuments[0], shell_.openedDocuments[1]);
+    for (const QString& book : shell_.openedDocuments) {
+        EXPECT_TRUE(book.endsWith(u".xlsx"_qs));
+        EXPECT_TRUE(ReadAll(book).startsWith("PK")) << "a workbook package";
+        QDir(QFileInfo(book).absolutePath()).removeRecursively();
+    }
+    EXPECT_EQ(busyChanges_, (std::vector<bool>{true, false, true, false}));
+}
+
+TEST_F(OutputCommands, AWorkbookThatCannotBeShownIsReported) {
+    Plain({u"x"_qs});
+    shell_.opens = false;
+    ExportResultsToSpreadsheet(context_);
+    const auto messages = dialogs_.Messages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].title, u"Application Error"_qs);
+    EXPECT_TRUE(messages[0].text.contains(u"Form1.PushButton12_Click at line 116"_qs)) << messages[0].text.toStdString();
+    EXPECT_EQ(busyChanges_, (std::vector<bool>{true, false}));
+    for (const QString& book : shell_.openedDocuments) QDir(QFileInfo(book).absolutePath()).removeRecursively();
+}
+
+}  // namespace
+}  // namespace plinthor::output
