@@ -21,6 +21,7 @@
 #include "app/form3.h"
 #include "app/window_run_host.h"
 #include "extract/help_texts.h"
+#include "output/commands.h"
 #include "extract/run.h"
 #include "filelist/paths.h"
 #include "platform/error_trap.h"
@@ -146,6 +147,10 @@ Form1::Form1(const Environment& env) : env_(env) {
         }
         progressBar1_->setValue(position);
     };
+    context_->setProgressText = [this](const QString& text) {
+        QString format = text;
+        progressBar1_->setFormat(format.replace(u'%', QStringLiteral("%%")));
+    };
     context_->setResultsEnabled = [this](bool enabled) { listView2_->setEnabled(enabled); };
     context_->beginRun = [this] {
         if (running_) return false;
@@ -266,6 +271,16 @@ void Form1::Build() {
     connect(buttons_.value(QStringLiteral("PushButton7")), &QPushButton::clicked, this, &Form1::PushButton7_Click);
     connect(buttons_.value(QStringLiteral("PushButton8")), &QPushButton::clicked, this, &Form1::PushButton8_Click);
     connect(buttons_.value(QStringLiteral("PushButton2")), &QPushButton::clicked, this, &Form1::PushButton2_Click);
+    // The lists' filters and the outputs work on the window's context.
+    const std::pair<const char*, void (*)(platform::CommandContext&)> outputs[] = {
+        {"PushButton3", &output::RemoveFilesContaining},     {"PushButton11", &output::RemoveFilesNotContaining},
+        {"PushButton9", &output::ClearResults},              {"PushButton19", &output::RemoveResultsContaining},
+        {"PushButton20", &output::RemoveResultsNotContaining}, {"PushButton6", &output::SaveResultsAsTextFile},
+        {"PushButton12", &output::ExportResultsToSpreadsheet}, {"PushButton18", &output::CopyResultsToClipboard},
+    };
+    for (const auto& [name, command] : outputs)
+        connect(buttons_.value(QString::fromLatin1(name)), &QPushButton::clicked, this,
+                [this, command = command] { command(*context_); });
     connect(listView1_, &platform::ListView::RowDoubleClicked, this, &Form1::ListView1_Remove);
     connect(listView1_, &platform::ListView::DeletePressed, this, &Form1::ListView1_Remove);
     connect(listView1_, &platform::ListView::MousePressed, this, &Form1::ListView1_MouseDown);

@@ -188,9 +188,7 @@ void ExportResultsToSpreadsheet(CommandContext& context) {
 
 void CopyResultsToClipboard(CommandContext& context) {
     ErrorTrap trap(context.dialogs, Location("PushButton18_Click"));
-    // The context moves the bar and sets its text together; 0 is where the
-    // bar rests whenever no run is going on.
-    trap.Run(100, [&] { context.setProgress(0, kCopyingProgressText); });
+    trap.Run(100, [&] { context.setProgressText(kCopyingProgressText); });
     trap.Run(102, [&] { context.setBusy(true); });
     std::optional<CopyOutcome> copied;
     trap.Run(104, [&] { copied = CopyToClipboard(ListModelTable(context.resultList), context.clipboard, WindowPace(context)); });
@@ -200,7 +198,7 @@ void CopyResultsToClipboard(CommandContext& context) {
                                         context.appTitle);
         });
     trap.Run(108, [&] { context.setBusy(false); });
-    trap.Run(110, [&] { context.setProgress(0, kIdleProgressText); });
+    trap.Run(110, [&] { context.setProgressText(kIdleProgressText); });
 }
 
 }  // namespace plinthor::output

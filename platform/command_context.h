@@ -27,8 +27,10 @@ struct CommandContext {
     // do nothing while it shows; long commands set it and take it away.
     std::function<bool()> isBusy = [] { return false; };
     std::function<void(bool)> setBusy = [](bool) {};
-    // The main window's progress bar: position 0..100 and its text.
+    // The main window's progress bar: position 0..100 and its text (a null
+    // text leaves the text as it is), or its text alone.
     std::function<void(int, const QString&)> setProgress = [](int, const QString&) {};
+    std::function<void(const QString&)> setProgressText = [](const QString&) {};
     // True once the main window is closing; long loops end at their next yield.
     std::function<bool()> closing = [] { return false; };
     // ResultList takes input or not (some runs disable it while testing a line).

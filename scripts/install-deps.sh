@@ -12,6 +12,8 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev python3
     # real-window tests and screenshots
     xvfb xauth xdotool x11-apps imagemagick
+    # reading exported workbooks back in tests
+    libreoffice-calc-nogui
     # Arial's metric-compatible stand-in
     fonts-liberation2
 )

@@ -35,6 +35,8 @@ protected:
             busyChanges_.push_back(b);
         };
         context_.setProgress = [this](int p, const QString& t) { progress_.emplace_back(p, t); };
+        // A text-only change shows as position -1.
+        context_.setProgressText = [this](const QString& t) { progress_.emplace_back(-1, t); };
     }
 
     void Plain(const QStringList& results) {
@@ -336,8 +338,8 @@ TEST_F(OutputCommands, CopyPutsTheAlignedTextOnTheClipboardAndSaysHowToPaste) {
     EXPECT_EQ(messages[0].text, u"Results have been copied to the clipboard.\r\rClick a text area where you normally "
                                 u"type and press Ctrl+V to paste the clipboard."_qs);
     EXPECT_EQ(messages[0].title, kTitle);
-    EXPECT_EQ(progress_, (std::vector<std::pair<int, QString>>{{0, u"Copying text to clipboard.. please wait.."_qs},
-                                                               {0, u"Progress Bar"_qs}}));
+    EXPECT_EQ(progress_, (std::vector<std::pair<int, QString>>{{-1, u"Copying text to clipboard.. please wait.."_qs},
+                                                               {-1, u"Progress Bar"_qs}}));
     EXPECT_EQ(busyChanges_, (std::vector<bool>{true, false}));
 }
 
