@@ -1,0 +1,359 @@
+#include "filelist/folder_scan.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <deque>
+#include <exception>
+#include <vector>
+
+#include "filelist/paths.h"
+
+#ifdef Q_OS_UNIX
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#else
+#include <QDirIterator>
+#endif
+
+namespace plinthor {
+namespace {
+
+struct Entry {
+    QString name;
+    bool folder = false;  // a folder itself, not a link to one
+};
+
+enum class ListStatus { Ok, Denied, Missing, Failed };
+
+// The system's bytes for `path`; empty when its encoding cannot carry the
+// path (it would name some other file).
+QByteArray EncodedPath(const QString& path) {
+    QByteArray bytes = QFile::encodeName(path);
+    if (bytes.isEmpty() || QFile::decodeName(bytes) != path) return {};
+    return bytes;
+}
+
+// Windows hands NTFS folders back in name order whatever the letter case;
+// readdir's order is the file system's hash order, which no user expects.
+bool NameOrderLess(const Entry& a, const Entry& b) {
+    const int c = QString::compare(a.name, b.name, Qt::CaseInsensitive);
+    return c != 0 ? c < 0 : a.name < b.name;
+}
+
+#ifdef Q_OS_UNIX
+// The entries of `folder` in name order. On a failure part-way through, the
+// entries read so far stay in `out`.
+ListStatus ReadFolder(const QString& folder, std::vector<Entry>& out) {
+    const QByteArray path = EncodedPath(folder);
+    if (path.isEmpty()) return ListStatus::Missing;
+    DIR* dir = ::opendir(path.constData());
+    if (!dir) {
+        switch (errno) {
+        case EACCES:
+        case EPERM: return ListStatus::Denied;
+        case ENOENT:
+        case ENOTDIR: return ListStatus::Missing;
+        default: return ListStatus::Failed;
+        }
+    }
+    ListStatus status = ListStatus::Ok;
+    for (;;) {
+        errno = 0;
+        const dirent* e = ::readdir(dir);
+        if (!e) {
+            if (errno != 0) status = ListStatus::Failed;
+            break;
+        }
+        const char* raw = e->d_name;
+        if (raw[0] == '.' && (raw[1] == '\0' || (raw[1] == '.' && raw[2] == '\0'))) continue;
+        QString name = QFile::decodeName(raw);
+        // Bytes the system's encoding cannot carry decode to replacement
+        // characters; such a name cannot be opened again by its path.
+        if (QFile::encodeName(name) != raw) continue;
+        bool isFolder = e->d_type == DT_DIR;
+        if (e->d_type == DT_UNKNOWN) {
+            struct stat st {};
+            isFolder = ::fstatat(::dirfd(dir), raw, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
+        }
+        out.push_back({std::move(name), isFolder});
+    }
+    ::closedir(dir);
+    std::sort(out.begin(), out.end(), NameOrderLess);
+    return status;
+}
+#else
+ListStatus ReadFolder(const QString& folder, std::vector<Entry>& out) {
+    const QFileInfo info(folder);
+    if (!info.isDir()) return ListStatus::Missing;
+    if (!info.isReadable()) return ListStatus::Denied;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    while (it.hasNext()) {
+        it.next();
+        const QFileInfo fi = it.fileInfo();
+        out.push_back({fi.fileName(), fi.isDir() && !fi.isSymLink() && !fi.isJunction()});
+    }
+    std::sort(out.begin(), out.end(), NameOrderLess);
+    return ListStatus::Ok;
+}
+#endif
+
+QString WithoutTrailingSeparators(QString path) {
+    while (path.size() > 1 && (path.endsWith(kPathSeparator) || path.endsWith(u'/')) && !QFileInfo(path).isRoot())
+        path.chop(1);
+    return path;
+}
+
+bool IsDriveRoot(const QString& folder) { return QFileInfo(folder).isRoot(); }
+
+// Whether a folder may be listed and entered.
+bool Enterable(const QString& folder) {
+    if (IsDriveRoot(folder)) return true;
+    const int a = FileAttributes(folder);
+    return a != kFolderHiddenSystem && a != kFolderHiddenSystemLink;
+}
+
+QChar Folded(QChar c) { return c.toCaseFolded(); }
+
+// Step labels of the collector, for the error box.
+enum CollectorLine {
+    kLineNewList = 100,
+    kLineEntry = 102,
+    kLineEntryYield = 104,
+    kLineEntryAttributes = 106,
+    kLineListSubfolders = 108,
+    kLineSubfolderYield = 110,
+    kLineTakeSubfolder = 112,
+    kLineDeeper = 114,
+    kLineAppend = 116,
+    kLineAppendYield = 118,
+    kLineAppendAttributes = 120,
+};
+
+class Collector {
+public:
+    explicit Collector(const ScanHooks& hooks) : hooks_(hooks) {}
+
+    bool Abandoned() const { return abandoned_; }
+
+    // Lists the subfolders of each entry of `level` into `next` and removes
+    // the entries that cannot be listed. False when the walk was abandoned.
+    bool ListLevel(QStringList& level, QStringList& next) {
+        line_ = kLineNewList;
+        std::vector<qsizetype> unlisted;
+        std::vector<Entry> entries;
+        for (qsizetype i = 0; i < level.size() && !abandoned_; ++i) {
+            const QString entry = level[i];
+            try {
+                line_ = kLineEntry;
+                if (!IsFolder(entry) || entry.size() >= kMaxFolderPath) continue;
+                if (!Yield(kLineEntryYield)) break;
+                line_ = kLineEntryAttributes;
+                if (!Enterable(entry)) continue;
+                line_ = kLineListSubfolders;
+                entries.clear();
+                const ListStatus status = ReadFolder(entry, entries);
+                if (status == ListStatus::Denied || status == ListStatus::Missing) {
+                    unlisted.push_back(i);
+                    continue;
+                }
+                for (const Entry& e : entries) {
+                    if (!e.folder) continue;
+                    if (!Yield(kLineSubfolderYield)) break;
+                    line_ = kLineTakeSubfolder;
+                    if (e.name.size() < kMaxFolderName && !HasUnsafeChars(e.name) && !e.name.contains(u'?'))
+                        next << entry + e.name + QChar(kPathSeparator);
+                }
+            } catch (const std::exception& e) {
+                Report(QString::fromUtf8(e.what()));
+            }
+        }
+        // One compaction instead of a removal per entry: many unreadable
+        // folders must not make the walk quadratic.
+        if (!unlisted.empty()) {
+            QStringList kept;
+            kept.reserve(level.size() - static_cast<qsizetype>(unlisted.size()));
+            std::size_t u = 0;
+            for (qsizetype i = 0; i < level.size(); ++i) {
+                if (u < unlisted.size() && unlisted[u] == i) {
+                    ++u;
+                    continue;
+                }
+                kept << level[i];
+            }
+            level = std::move(kept);
+        }
+        return !abandoned_;
+    }
+
+    // Appends the folders of `level` that are still folders and may be
+    // entered.
+    void Append(const QStringList& level, QStringList& folders) {
+        for (const QString& entry : level) {
+            if (abandoned_) return;
+            try {
+                line_ = kLineAppend;
+                if (!IsFolder(entry)) continue;
+                if (!Yield(kLineAppendYield)) return;
+                line_ = kLineAppendAttributes;
+                if (Enterable(entry)) folders << entry;
+            } catch (const std::exception& e) {
+                Report(QString::fromUtf8(e.what()));
+            }
+        }
+    }
+
+    void SetLine(int line) { line_ = line; }
+
+private:
+    bool Yield(int line) {
+        line_ = line;
+        if (!hooks_.yield) return true;
+        // A failing yield is reported and the walk goes on, as after any
+        // failed step of the collector.
+        try {
+            if (!hooks_.yield()) abandoned_ = true;
+        } catch (const std::exception& e) {
+            Report(QString::fromUtf8(e.what()));
+        } catch (...) {
+            Report(QStringLiteral("Unexpected error"));
+        }
+        return !abandoned_;
+    }
+
+    void Report(const QString& description) {
+        if (hooks_.error) hooks_.error(line_, description);
+    }
+
+    const ScanHooks& hooks_;
+    int line_ = kLineNewList;
+    bool abandoned_ = false;
+};
+
+}  // namespace
+
+int FileAttributes(const QString& path) {
+    if (path.isEmpty()) return -1;
+    const QFileInfo info(WithoutTrailingSeparators(path));
+    if (!info.exists()) return -1;
+    int a = 0;
+    if (info.isDir()) a |= kAttrDirectory;
+    else if (info.isFile()) a |= kAttrArchive;
+    if (info.isHidden()) a |= kAttrHidden;
+    if (!info.permission(QFileDevice::WriteOwner)) a |= kAttrReadOnly;
+    if (info.isSymLink()) a |= kAttrReparsePoint;
+    return a;
+}
+
+bool IsFolder(const QString& path) { return !path.isEmpty() && QFileInfo(path).isDir(); }
+
+bool FileCanBeOpened(const QString& path) {
+#ifdef Q_OS_UNIX
+    const QByteArray bytes = EncodedPath(path);
+    if (bytes.isEmpty()) return false;
+    // Non-blocking, so a named pipe answers at once instead of waiting for a
+    // writer.
+    const int fd = ::open(bytes.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return false;
+    struct stat st {};
+    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    ::close(fd);
+    return regular;
+#else
+    if (path.isEmpty() || !QFileInfo(path).isFile()) return false;
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+#endif
+}
+
+bool HasUnsafeChars(const QString& name) {
+    // Taken by code point, not by encoded byte: in UTF-8 every non-ASCII
+    // letter has bytes from 128 to 159, and a folder named in Cyrillic is not
+    // unsafe.
+    for (const QChar c : name) {
+        const char16_t u = c.unicode();
+        if (u < 32 || (u >= 127 && u <= 159) || u == u'?') return true;
+    }
+    return QFile::decodeName(QFile::encodeName(name)) != name;
+}
+
+bool NameMatches(const QString& name, const QString& pattern) {
+    if (pattern == QStringLiteral("*") || pattern == QStringLiteral("*.*")) return true;
+    qsizetype n = 0, p = 0, starP = -1, starN = 0;
+    while (n < name.size()) {
+        if (p < pattern.size() && pattern[p] == u'*') {
+            starP = p++;
+            starN = n;
+        } else if (p < pattern.size() && (pattern[p] == u'?' || Folded(pattern[p]) == Folded(name[n]))) {
+            ++n;
+            ++p;
+        } else if (starP >= 0) {
+            p = starP + 1;
+            n = ++starN;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == u'*') ++p;
+    return p == pattern.size();
+}
+
+QStringList ListMatchingFiles(const QString& folder, const QString& pattern) {
+    QString dir = folder;
+    if (!dir.endsWith(kPathSeparator)) dir += kPathSeparator;
+    std::vector<Entry> entries;
+    ReadFolder(dir, entries);  // a folder that cannot be listed has no files
+    QStringList names;
+    for (const Entry& e : entries)
+        if (!e.folder && NameMatches(e.name, pattern) && FileCanBeOpened(dir + e.name)) names << e.name;
+    return names;
+}
+
+void GetSubDirectories2016(QStringList& folders, bool recurse, const ScanHooks& hooks) {
+    Collector collector(hooks);
+    // The levels below `folders`, deepest last. Each is listed once, and
+    // each of its folders is tested once before it joins `folders`, however
+    // deep the tree.
+    std::deque<QStringList> deeper;
+    QStringList* level = &folders;
+    for (;;) {
+        QStringList next;
+        if (!collector.ListLevel(*level, next)) return;
+        if (next.isEmpty()) break;
+        deeper.push_back(std::move(next));
+        if (!recurse) break;
+        collector.SetLine(kLineDeeper);
+        level = &deeper.back();
+    }
+    for (const QStringList& l : deeper) collector.Append(l, folders);
+}
+
+QStringList FolderTree(const QString& folder, const ScanHooks& hooks) {
+    QStringList folders{folder + QChar(kPathSeparator)};
+    GetSubDirectories2016(folders, true, hooks);
+    return folders;
+}
+
+void ForEachTakenFile(const QStringList& tree, const QString& pattern, const ScanHooks& hooks,
+                      const std::function<void(const QString&)>& take) {
+    for (const QString& entry : tree) {
+        if (hooks.yield && !hooks.yield()) return;
+        const QString folder = entry.chopped(entry.isEmpty() ? 0 : 1);
+        const QString prefix = folder + QChar(kPathSeparator);
+        for (const QString& name : ListMatchingFiles(folder, pattern)) {
+            if (name.startsWith(u'~')) continue;
+            // ListMatchingFiles has just opened it; no second open test.
+            const QString path = prefix + name;
+            if (FileAttributes(path) == kFileHiddenArchive) continue;
+            take(NormalizePath(path));
+        }
+    }
+}
+
+}  // namespace plinthor
