@@ -42,14 +42,18 @@ QByteArray EncodedPath(const QString& path) {
 
 // Windows hands NTFS folders back in name order whatever the letter case;
 // readdir's order is the file system's hash order, which no user expects.
-bool NameOrderLess(const Entry& a, const Entry& b) {
-    const int c = QString::compare(a.name, b.name, Qt::CaseInsensitive);
-    return c != 0 ? c < 0 : a.name < b.name;
+// Only the names a caller keeps are sorted: a folder of 100,000 files has
+// few subfolders.
+void SortByName(std::vector<QString>& names) {
+    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
+        const int c = QString::compare(a, b, Qt::CaseInsensitive);
+        return c != 0 ? c < 0 : a < b;
+    });
 }
 
 #ifdef Q_OS_UNIX
-// The entries of `folder` in name order. On a failure part-way through, the
-// entries read so far stay in `out`.
+// The entries of `folder`, in the file system's order. On a failure
+// part-way through, the entries read so far stay in `out`.
 ListStatus ReadFolder(const QString& folder, std::vector<Entry>& out) {
     const QByteArray path = EncodedPath(folder);
     if (path.isEmpty()) return ListStatus::Missing;
@@ -85,7 +89,6 @@ ListStatus ReadFolder(const QString& folder, std::vector<Entry>& out) {
         out.push_back({std::move(name), isFolder});
     }
     ::closedir(dir);
-    std::sort(out.begin(), out.end(), NameOrderLess);
     return status;
 }
 #else
@@ -99,7 +102,6 @@ ListStatus ReadFolder(const QString& folder, std::vector<Entry>& out) {
         const QFileInfo fi = it.fileInfo();
         out.push_back({fi.fileName(), fi.isDir() && !fi.isSymLink() && !fi.isJunction()});
     }
-    std::sort(out.begin(), out.end(), NameOrderLess);
     return ListStatus::Ok;
 }
 #endif
@@ -148,6 +150,7 @@ public:
         line_ = kLineNewList;
         std::vector<qsizetype> unlisted;
         std::vector<Entry> entries;
+        std::vector<QString> subfolders;
         for (qsizetype i = 0; i < level.size() && !abandoned_; ++i) {
             const QString entry = level[i];
             try {
@@ -163,12 +166,15 @@ public:
                     unlisted.push_back(i);
                     continue;
                 }
-                for (const Entry& e : entries) {
-                    if (!e.folder) continue;
+                subfolders.clear();
+                for (Entry& e : entries)
+                    if (e.folder) subfolders.push_back(std::move(e.name));
+                SortByName(subfolders);
+                for (const QString& name : subfolders) {
                     if (!Yield(kLineSubfolderYield)) break;
                     line_ = kLineTakeSubfolder;
-                    if (e.name.size() < kMaxFolderName && !HasUnsafeChars(e.name) && !e.name.contains(u'?'))
-                        next << entry + e.name + QChar(kPathSeparator);
+                    if (name.size() < kMaxFolderName && !HasUnsafeChars(name) && !name.contains(u'?'))
+                        next << entry + name + QChar(kPathSeparator);
                 }
             } catch (const std::exception& e) {
                 Report(QString::fromUtf8(e.what()));
@@ -309,9 +315,13 @@ QStringList ListMatchingFiles(const QString& folder, const QString& pattern) {
     if (!dir.endsWith(kPathSeparator)) dir += kPathSeparator;
     std::vector<Entry> entries;
     ReadFolder(dir, entries);  // a folder that cannot be listed has no files
+    std::vector<QString> matching;
+    for (Entry& e : entries)
+        if (!e.folder && NameMatches(e.name, pattern)) matching.push_back(std::move(e.name));
+    SortByName(matching);
     QStringList names;
-    for (const Entry& e : entries)
-        if (!e.folder && NameMatches(e.name, pattern) && FileCanBeOpened(dir + e.name)) names << e.name;
+    for (QString& name : matching)
+        if (FileCanBeOpened(dir + name)) names << std::move(name);
     return names;
 }
 
