@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDropEvent>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -21,6 +22,7 @@
 #include "app/form3.h"
 #include "app/window_run_host.h"
 #include "extract/help_texts.h"
+#include "filelist/commands.h"
 #include "output/commands.h"
 #include "extract/run.h"
 #include "filelist/paths.h"
@@ -247,6 +249,10 @@ void Form1::Build() {
     listView2_->setObjectName(QStringLiteral("ListView2"));
     listView2_->setToolTip(kResultListTip);
     listView2_->viewport()->installEventFilter(this);
+    // Files and folders dropped from the desktop land on FileList.
+    listView1_->setAcceptDrops(true);
+    listView1_->viewport()->setAcceptDrops(true);
+    listView1_->viewport()->installEventFilter(this);
     Place(listView2_, 120, 8340, 7800, 1575, 0, 1, 0.5, 0.5);
 
     // Keyboard focus follows the designed tab order.
@@ -278,6 +284,14 @@ void Form1::Build() {
         {"PushButton20", &output::RemoveResultsNotContaining}, {"PushButton6", &output::SaveResultsAsTextFile},
         {"PushButton12", &output::ExportResultsToSpreadsheet}, {"PushButton18", &output::CopyResultsToClipboard},
     };
+    const std::pair<const char*, void (*)(platform::CommandContext&)> fillers[] = {
+        {"PushButton5", &filelist::AddAllRtfFilesInFolder},
+        {"PushButton21", &filelist::LoadListOfFilesFromTextFile},
+        {"PushButton23", &filelist::LoadSampleFiles},
+    };
+    for (const auto& [name, command] : fillers)
+        connect(buttons_.value(QString::fromLatin1(name)), &QPushButton::clicked, this,
+                [this, command = command] { command(*context_); });
     for (const auto& [name, command] : outputs)
         connect(buttons_.value(QString::fromLatin1(name)), &QPushButton::clicked, this,
                 [this, command = command] { command(*context_); });
@@ -319,6 +333,7 @@ void Form1::Load() {
     trap.Run(100, [&] { ApplySkin(); });
     appClosing_ = false;
     trap.Run(106, [&] { LoadCursors(); });
+    trap.Run(110, [&] { filelist::RecordSampleSnapshotIfEmpty(*env_.settings, env_.programFolder); });
     trap.Run(128, [&] {
         setWindowTitle(QString::fromLatin1(kProductName));
         setWindowIcon(QIcon(QStringLiteral(":/plinthor/plinthor.svg")));
@@ -393,6 +408,17 @@ void Form1::mouseMoveEvent(QMouseEvent* event) {
 
 bool Form1::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
+    if (watched == listView1_->viewport() &&
+        (type == QEvent::DragEnter || type == QEvent::DragMove || type == QEvent::Drop)) {
+        auto* drag = static_cast<QDropEvent*>(event);
+        if (!filelist::FileListAcceptsDrop(drag->mimeData())) {
+            drag->ignore();  // the no-drop pointer
+            return true;
+        }
+        drag->acceptProposedAction();
+        if (type == QEvent::Drop) filelist::DropOnFileList(*context_, drag->mimeData());
+        return true;
+    }
     if (type == QEvent::Enter || type == QEvent::MouseMove || type == QEvent::HoverMove) {
         if (pointer_ != Pointer::Hourglass) {
             if (qobject_cast<QPushButton*>(watched)) SetPointer(Pointer::Custom);
