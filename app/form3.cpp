@@ -100,8 +100,7 @@ void Form3::AddComboItemsFromFile(const QString& path) {
         context_.dialogs.ShowMessage(QStringLiteral("File not found"), context_.appTitle);
         return;
     }
-    for (const QString& line : platform::ReadTextFileLines(path))
-        if (!line.trimmed().isEmpty()) AppendItem(line);
+    for (const QString& item : TextSetItemsFromLines(platform::ReadTextFileLines(path))) AppendItem(item);
 }
 
 void Form3::PushButton3_Click() {

@@ -1,38 +1,29 @@
 // plinthor-batch: Plinthor's extraction without a window.
 #include <QCoreApplication>
+#include <QFile>
 #include <QStringList>
+
+#include <unistd.h>
 
 #include <cstdio>
 #include <exception>
+#include <memory>
+#include <optional>
 
-#include "cli/to_text.h"
+#include "cli/batch_options.h"
+#include "cli/batch_run.h"
 
 namespace {
 
-constexpr int kExitOk = 0;
-constexpr int kExitSomeFailed = 1;
-constexpr int kExitUsage = 2;
+using namespace plinthor::cli;
 
-const char kUsage[] =
-    "Usage: plinthor-batch --to-text DIR PATH...\n"
-    "\n"
-    "Converts each RTF file PATH to plain text and writes it to DIR as\n"
-    "<name without extension>.txt (UTF-8, CR LF between paragraphs). A name\n"
-    "already written in the same run gets -2, -3, ... before .txt.\n"
-    "\n"
-    "  --to-text DIR  folder for the text files (created when missing)\n"
-    "  --help         show this help\n"
-    "  --version      show the version\n"
-    "\n"
-    "Exit status: 0 every file converted, 1 some files failed, 2 usage error.\n";
-
-void PrintError(const QString& line) {
+void PrintLine(std::FILE* stream, const QString& line) {
     const QByteArray bytes = line.toLocal8Bit();
-    std::fprintf(stderr, "%s\n", bytes.constData());
+    std::fprintf(stream, "%s\n", bytes.constData());
 }
 
-int UsageError(const QString& message) {
-    PrintError(QStringLiteral("plinthor-batch: %1").arg(message));
+int UsageFailure(const QString& message) {
+    PrintLine(stderr, QStringLiteral("plinthor-batch: %1").arg(message));
     std::fputs("Try 'plinthor-batch --help'.\n", stderr);
     return kExitUsage;
 }
@@ -47,39 +38,51 @@ int main(int argc, char* argv[]) {
     QStringList args = QCoreApplication::arguments();
     args.removeFirst();
 
-    QString outputDir;
-    bool haveOutputDir = false;
-    QStringList inputs;
-    bool onlyPaths = false;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString& a = args[i];
-        if (onlyPaths || !a.startsWith(u'-') || a == QStringLiteral("-")) {
-            inputs << a;
-        } else if (a == QStringLiteral("--")) {
-            onlyPaths = true;
-        } else if (a == QStringLiteral("--help") || a == QStringLiteral("-h")) {
-            std::fputs(kUsage, stdout);
-            return kExitOk;
-        } else if (a == QStringLiteral("--version")) {
-            std::printf("plinthor-batch %s\n", PLINTHOR_VERSION);
-            return kExitOk;
-        } else if (a == QStringLiteral("--to-text")) {
-            if (i + 1 >= args.size()) return UsageError(QStringLiteral("--to-text needs a folder"));
-            outputDir = args[++i];
-            haveOutputDir = true;
-        } else {
-            return UsageError(QStringLiteral("unknown option %1").arg(a));
-        }
-    }
-    if (!haveOutputDir) return UsageError(QStringLiteral("no mode given (use --to-text DIR)"));
-    if (outputDir.isEmpty()) return UsageError(QStringLiteral("--to-text needs a folder"));
-    if (inputs.isEmpty()) return UsageError(QStringLiteral("No files added."));
-
+    BatchOptions options;
     try {
-        const auto report = plinthor::cli::ConvertFilesToText(outputDir, inputs, PrintError);
-        return report.failed ? kExitSomeFailed : kExitOk;
+        options = ParseBatchArguments(args);
+    } catch (const UsageError& e) {
+        return UsageFailure(e.Message());
+    }
+    if (options.help) {
+        std::fputs(BatchUsage().toLocal8Bit().constData(), stdout);
+        return kExitOk;
+    }
+    if (options.version) {
+        std::printf("plinthor-batch %s\n", PLINTHOR_VERSION);
+        return kExitOk;
+    }
+
+    QFile out;
+    if (!out.open(stdout, QIODevice::WriteOnly)) return UsageFailure(QStringLiteral("cannot write to standard output"));
+    std::optional<ProgressLine> progress;
+    if (!options.quiet && isatty(STDERR_FILENO)) progress.emplace(stderr);
+
+    BatchIo io;
+    io.out = &out;
+    io.progress = progress ? &*progress : nullptr;
+    io.error = [&progress](const QString& line) {
+        if (progress) progress->Clear();
+        PrintLine(stderr, line);
+    };
+    io.readStdin = [] {
+        QFile in;
+        return in.open(stdin, QIODevice::ReadOnly) ? in.readAll() : QByteArray();
+    };
+    try {
+        const int status = RunBatch(options, io);
+        if (progress) progress->Clear();
+        if (!out.flush()) {
+            PrintLine(stderr, QStringLiteral("plinthor-batch: cannot write standard output: %1").arg(out.errorString()));
+            return kExitCannotWrite;
+        }
+        return status;
+    } catch (const UsageError& e) {
+        if (progress) progress->Clear();
+        return UsageFailure(e.Message());
     } catch (const std::exception& e) {
-        PrintError(QStringLiteral("plinthor-batch: %1").arg(QString::fromUtf8(e.what())));
-        return kExitUsage;
+        if (progress) progress->Clear();
+        PrintLine(stderr, QStringLiteral("plinthor-batch: %1").arg(QString::fromUtf8(e.what())));
+        return kExitCannotWrite;
     }
 }

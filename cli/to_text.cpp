@@ -6,7 +6,7 @@
 
 #include <stdexcept>
 
-#include "extract/rtf/rtf_to_text.h"
+#include "extract/ordered_converter.h"
 
 namespace plinthor::cli {
 namespace {
@@ -34,26 +34,27 @@ QString TextFileNameFor(const QString& inputPath, QSet<QString>& used) {
 }
 
 ToTextReport ConvertFilesToText(const QString& outputDir, const QStringList& inputs,
-                                const std::function<void(const QString&)>& onError) {
+                                const std::function<void(const QString&)>& onError, int jobs,
+                                const std::function<void(const QString&)>& onFileDone) {
     QDir dir(outputDir);
     if (!dir.exists() && !QDir().mkpath(outputDir))
         throw std::runtime_error(QStringLiteral("cannot create the output folder %1").arg(outputDir).toStdString());
 
     ToTextReport report;
     QSet<QString> used;
-    RtfFileConverter converter;
-    for (const QString& input : inputs) {
-        QString text;
-        try {
-            text = converter.Convert(input);
-        } catch (const ConversionError& e) {
+    OrderedConverter converter(inputs, jobs);
+    for (qsizetype i = 0; i < inputs.size(); ++i) {
+        const QString& input = inputs[i];
+        const ConversionOutcome outcome = converter.Take(i);
+        if (onFileDone) onFileDone(input);
+        if (!outcome.ok) {
             ++report.failed;
-            onError(QStringLiteral("%1: %2").arg(input, e.Description()));
+            onError(QStringLiteral("%1: %2").arg(input, outcome.error));
             continue;
         }
         const QString target = dir.filePath(TextFileNameFor(input, used));
         QSaveFile out(target);
-        const QByteArray utf8 = text.toUtf8();
+        const QByteArray utf8 = outcome.text.toUtf8();
         if (!out.open(QIODevice::WriteOnly) || out.write(utf8) != utf8.size() || !out.commit()) {
             ++report.failed;
             onError(QStringLiteral("%1: cannot write %2: %3").arg(input, target, out.errorString()));

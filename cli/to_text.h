@@ -23,10 +23,12 @@ struct ToTextReport {
     int failed = 0;
 };
 
-// Converts each input into `outputDir` (created when missing). `onError`
-// receives "path: description" lines. Throws std::runtime_error when the
-// output folder cannot be created.
+// Converts each input into `outputDir` (created when missing), `jobs` files
+// at once, writing them in input order. `onError` receives "path:
+// description" lines; `onFileDone` runs after each input. Throws
+// std::runtime_error when the output folder cannot be created.
 ToTextReport ConvertFilesToText(const QString& outputDir, const QStringList& inputs,
-                                const std::function<void(const QString&)>& onError);
+                                const std::function<void(const QString&)>& onError, int jobs = 1,
+                                const std::function<void(const QString&)>& onFileDone = {});
 
 }  // namespace plinthor::cli

@@ -129,4 +129,11 @@ QStringList SplitTextSet(const QString& stored) {
     return stored.split(kTwine);
 }
 
+QStringList TextSetItemsFromLines(const QStringList& lines) {
+    QStringList items;
+    for (const QString& line : lines)
+        if (!line.trimmed().isEmpty()) items << line;
+    return items;
+}
+
 }  // namespace plinthor

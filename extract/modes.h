@@ -62,5 +62,7 @@ inline const QString kTwine = QStringLiteral("!!!TWINE!!!");
 QString JoinTextSet(const QStringList& items);
 // The items of a stored text set; an empty value gives none.
 QStringList SplitTextSet(const QString& stored);
+// The items a text file's lines give: every line that is not blank, as it is.
+QStringList TextSetItemsFromLines(const QStringList& lines);
 
 }  // namespace plinthor

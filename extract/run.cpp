@@ -183,7 +183,9 @@ void RunByNumber(RunHost& host, ListModel& results, const RunOptions& options, c
     // Built once per run, before any file is read; a bad piece is reported
     // and still matches by its leading number.
     const std::vector<NumberEntry> entries =
-        ParseNumberList(numbers, [&](const QString&, const QString& error) { host.ReportError(kByNumberPieces, error); });
+        ParseNumberList(numbers, [&](const QString& piece, const QString& error) {
+            host.ReportNumberPieceError(kByNumberPieces, piece, error);
+        });
     ResultAdder adder(results, options);
     FileLoop loop;
     loop.convertLine = kByNumberConvert;

@@ -43,6 +43,11 @@ public:
     virtual void SetResultsEnabled(bool) {}
     // The error box for a failed step, labelled `line`.
     virtual void ReportError(int line, const QString& description) = 0;
+    // A piece of the by-number list that is not a 16-bit integer. The window
+    // shows the description alone; a host without boxes may name the piece.
+    virtual void ReportNumberPieceError(int line, const QString& /*piece*/, const QString& description) {
+        ReportError(line, description);
+    }
     virtual void ShowMessage(const QString& text) = 0;
 };
 

@@ -89,7 +89,7 @@ TEST_F(ToText, ExitStatusTellsWhatHappened) {
     EXPECT_TRUE(err.contains("No files added.")) << err.constData();
     EXPECT_EQ(run({QStringLiteral("--to-text")}), 2);
     EXPECT_EQ(run({QStringLiteral("--bogus"), ok}), 2);
-    EXPECT_EQ(run({ok}), 2);
+    EXPECT_EQ(run({ok}), 0);  // without a mode: every line to standard output
     EXPECT_EQ(run({QStringLiteral("--help")}), 0);
 }
 

@@ -1,0 +1,205 @@
+#include "cli/batch_options.h"
+
+#include <optional>
+
+namespace plinthor::cli {
+namespace {
+
+struct ModeName {
+    const char* option;
+    Mode mode;
+};
+
+constexpr ModeName kModes[] = {
+    {"--all-lines", Mode::AllLines},       {"--containing", Mode::Containing},
+    {"--not-containing", Mode::NotContaining}, {"--line-numbers", Mode::LineNumbers},
+    {"--between", Mode::Between},          {"--text-set", Mode::TextSet},
+    {"--text-set-file", Mode::TextSet},    {"--to-text", Mode::ToText},
+};
+
+class ArgumentReader {
+public:
+    explicit ArgumentReader(const QStringList& args) : args_(args) {}
+
+    bool AtEnd() const { return i_ >= args_.size(); }
+    QString Next() {
+        const QString& a = args_[i_++];
+        inlineValue_.reset();
+        // "--name=value": the value is taken by the option's first Value().
+        if (a.startsWith(QStringLiteral("--")) && a.size() > 2) {
+            const qsizetype eq = a.indexOf(u'=');
+            if (eq > 2) {
+                inlineValue_ = a.mid(eq + 1);
+                return a.left(eq);
+            }
+        }
+        return a;
+    }
+    bool HasInlineValue() const { return inlineValue_.has_value(); }
+    QString Value(const QString& option, const char* what) {
+        if (inlineValue_) {
+            QString v = *inlineValue_;
+            inlineValue_.reset();
+            return v;
+        }
+        if (AtEnd()) throw UsageError(QStringLiteral("%1 needs %2").arg(option, QLatin1String(what)));
+        return args_[i_++];
+    }
+
+private:
+    const QStringList& args_;
+    qsizetype i_ = 0;
+    std::optional<QString> inlineValue_;
+};
+
+Format ParseFormat(const QString& name) {
+    if (name == QStringLiteral("text")) return Format::Text;
+    if (name == QStringLiteral("clipboard")) return Format::Clipboard;
+    if (name == QStringLiteral("jsonl")) return Format::Jsonl;
+    if (name == QStringLiteral("xlsx")) return Format::Xlsx;
+    throw UsageError(QStringLiteral("unknown format '%1' (text, clipboard, jsonl or xlsx)").arg(name));
+}
+
+int ParseJobs(const QString& value) {
+    bool ok = false;
+    const int jobs = value.toInt(&ok);
+    // More threads than this only costs memory: conversion is bound by the cores.
+    constexpr int kMaxJobs = 256;
+    if (!ok || jobs < 1 || jobs > kMaxJobs)
+        throw UsageError(QStringLiteral("--jobs needs a number from 1 to %1, not '%2'").arg(kMaxJobs).arg(value));
+    return jobs;
+}
+
+}  // namespace
+
+BatchOptions ParseBatchArguments(const QStringList& args) {
+    BatchOptions o;
+    const char* modeOption = nullptr;
+    const auto setMode = [&](const QString& option, Mode mode) {
+        for (const ModeName& m : kModes) {
+            if (option != QLatin1String(m.option)) continue;
+            // --text-set and --text-set-file may be repeated and mixed.
+            if (modeOption && !(o.mode == Mode::TextSet && mode == Mode::TextSet))
+                throw UsageError(QStringLiteral("%1 and %2 cannot be used together: choose one mode")
+                                     .arg(QLatin1String(modeOption), option));
+            modeOption = m.option;
+            o.mode = mode;
+        }
+    };
+
+    ArgumentReader r(args);
+    bool onlyPaths = false;
+    while (!r.AtEnd()) {
+        if (onlyPaths) {
+            o.inputs.push_back({r.Next(), false});
+            continue;
+        }
+        const QString a = r.Next();
+        if (a == QStringLiteral("--")) {
+            onlyPaths = true;
+        } else if (!a.startsWith(u'-') || a == QStringLiteral("-")) {
+            o.inputs.push_back({a, false});
+        } else if (a == QStringLiteral("--help") || a == QStringLiteral("-h")) {
+            o.help = true;
+        } else if (a == QStringLiteral("--version")) {
+            o.version = true;
+        } else if (a == QStringLiteral("--all-lines")) {
+            setMode(a, Mode::AllLines);
+        } else if (a == QStringLiteral("--containing") || a == QStringLiteral("--not-containing")) {
+            setMode(a, a == QStringLiteral("--containing") ? Mode::Containing : Mode::NotContaining);
+            o.text = r.Value(a, "a text");
+        } else if (a == QStringLiteral("--line-numbers")) {
+            setMode(a, Mode::LineNumbers);
+            o.text = r.Value(a, "a list of line numbers, such as 1,3,10");
+        } else if (a == QStringLiteral("--between")) {
+            setMode(a, Mode::Between);
+            o.x = r.Value(a, "two texts, X and Y");
+            o.y = r.Value(a, "two texts, X and Y");
+        } else if (a == QStringLiteral("--text-set")) {
+            setMode(a, Mode::TextSet);
+            o.textSetItems << r.Value(a, "an item");
+        } else if (a == QStringLiteral("--text-set-file")) {
+            setMode(a, Mode::TextSet);
+            o.textSetFiles << r.Value(a, "a file of items");
+        } else if (a == QStringLiteral("--to-text")) {
+            setMode(a, Mode::ToText);
+            o.toTextDir = r.Value(a, "a folder");
+            if (o.toTextDir.isEmpty()) throw UsageError(QStringLiteral("--to-text needs a folder"));
+        } else if (a == QStringLiteral("--remove-duplicates")) {
+            o.removeDuplicates = true;
+        } else if (a == QStringLiteral("--show-source")) {
+            o.showSource = true;
+        } else if (a == QStringLiteral("--format")) {
+            o.format = ParseFormat(r.Value(a, "text, clipboard, jsonl or xlsx"));
+        } else if (a == QStringLiteral("--output") || a == QStringLiteral("-o")) {
+            o.output = r.Value(a, "a file name");
+            if (o.output.isEmpty()) throw UsageError(QStringLiteral("--output needs a file name"));
+        } else if (a == QStringLiteral("--jobs") || a == QStringLiteral("-j")) {
+            o.jobs = ParseJobs(r.Value(a, "a number"));
+        } else if (a == QStringLiteral("--quiet") || a == QStringLiteral("-q")) {
+            o.quiet = true;
+        } else if (a == QStringLiteral("--files-from")) {
+            o.inputs.push_back({r.Value(a, "a list file (- for standard input)"), true});
+        } else {
+            throw UsageError(QStringLiteral("unknown option %1").arg(a));
+        }
+        if (r.HasInlineValue()) throw UsageError(QStringLiteral("%1 takes no value").arg(a));
+    }
+    if (o.help || o.version) return o;
+    if (o.format == Format::Xlsx && o.output.isEmpty())
+        throw UsageError(QStringLiteral("--format xlsx needs --output FILE: a workbook cannot go to standard output"));
+    if (o.mode == Mode::ToText && (!o.output.isEmpty() || o.format != Format::Text))
+        throw UsageError(QStringLiteral("--to-text writes one text file per input: --output and --format do not apply"));
+    int fromStdin = 0;
+    for (const BatchOptions::Input& in : o.inputs) fromStdin += in.fromList && in.path == QStringLiteral("-");
+    for (const QString& f : o.textSetFiles) fromStdin += f == QStringLiteral("-");
+    if (fromStdin > 1) throw UsageError(QStringLiteral("standard input (-) can be read only once"));
+    return o;
+}
+
+QString BatchUsage() {
+    return QStringLiteral(
+        "Usage: plinthor-batch [MODE] [OPTIONS] [PATH...]\n"
+        "\n"
+        "Pulls text out of many RTF files at once, with the rules of Plinthor's\n"
+        "window: the same lines, the same order, the same saved files.\n"
+        "\n"
+        "Inputs (kept in the order given):\n"
+        "  PATH                    an RTF file, taken as given; a folder adds its RTF\n"
+        "                          files and those of every folder below it\n"
+        "  --files-from FILE       the paths listed in FILE, one per line (- reads\n"
+        "                          standard input); empty lines are skipped\n"
+        "\n"
+        "Mode (one; default --all-lines):\n"
+        "  --all-lines             every line of every file\n"
+        "  --containing TEXT       lines containing TEXT (any case)\n"
+        "  --not-containing TEXT   lines not containing TEXT (any case)\n"
+        "  --line-numbers LIST     lines by number, e.g. 1,3,10\n"
+        "  --between X Y           every piece from X (any case) up to the next Y\n"
+        "                          (exact case), across line breaks\n"
+        "  --text-set ITEM         lines containing ITEM (any case), once per item they\n"
+        "                          contain; repeat for more items\n"
+        "  --text-set-file FILE    the text-set items of FILE, one per line\n"
+        "  --to-text DIR           no extraction: each file's text to DIR/<name>.txt\n"
+        "                          (UTF-8; a name used twice gets -2, -3, ...)\n"
+        "\n"
+        "Options:\n"
+        "  --remove-duplicates     drop results equal to one already listed\n"
+        "  --show-source           add the source file's path as the first column\n"
+        "  --format FORMAT         text (default: the window's saved text file),\n"
+        "                          clipboard (its copied text), jsonl (one JSON object\n"
+        "                          per result) or xlsx (its workbook; needs --output)\n"
+        "  -o, --output FILE       write the results to FILE (replaced only once\n"
+        "                          complete) instead of standard output\n"
+        "  -j, --jobs N            files converted at once (default: one per core);\n"
+        "                          results keep the input order\n"
+        "  -q, --quiet             no progress line on a terminal\n"
+        "  -h, --help              show this help\n"
+        "      --version           show the version\n"
+        "\n"
+        "Exit status: 0 every file converted; 1 some files could not be converted\n"
+        "(each is reported as 'path: description'); 2 usage error or nothing to do;\n"
+        "3 the results could not be written.\n");
+}
+
+}  // namespace plinthor::cli

@@ -1,0 +1,59 @@
+// The command line of plinthor-batch: what to extract, from which inputs,
+// and how to write the results.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+namespace plinthor::cli {
+
+enum class Mode { AllLines, Containing, NotContaining, LineNumbers, Between, TextSet, ToText };
+enum class Format { Text, Clipboard, Jsonl, Xlsx };
+
+struct BatchOptions {
+    Mode mode = Mode::AllLines;
+    QString text;               // --containing, --not-containing, --line-numbers
+    QString x, y;               // --between
+    QStringList textSetItems;   // --text-set, in the order given
+    QStringList textSetFiles;   // --text-set-file, read after the items
+    QString toTextDir;          // --to-text
+    bool removeDuplicates = false;
+    bool showSource = false;
+    Format format = Format::Text;
+    QString output;             // empty: standard output
+    int jobs = 0;               // 0: one per core
+    bool quiet = false;
+    bool help = false;
+    bool version = false;
+
+    // Inputs in the order given: a path, or a list file (`fromList`).
+    struct Input {
+        QString path;
+        bool fromList = false;
+    };
+    std::vector<Input> inputs;
+};
+
+// A command line that cannot be run; the message says why.
+class UsageError : public std::runtime_error {
+public:
+    explicit UsageError(const QString& message) : std::runtime_error(message.toStdString()), message_(message) {}
+    const QString& Message() const { return message_; }
+
+private:
+    QString message_;
+};
+
+// Reads the arguments (without the program name). Options and paths may
+// come in any order; "--" ends the options; "--name=value" is the same as
+// "--name value". Throws UsageError.
+BatchOptions ParseBatchArguments(const QStringList& args);
+
+// The help text of --help.
+QString BatchUsage();
+
+}  // namespace plinthor::cli

@@ -1,0 +1,233 @@
+// plinthor-batch as scripts use it: the command line, the inputs, the
+// formats, the exit statuses and the messages. That its results are the
+// window's own is shown in tests/app/batch_matches_window_test.cpp.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <sys/stat.h>
+
+#include "cli/batch_options.h"
+#include "cli/progress.h"
+
+namespace plinthor::cli {
+namespace {
+
+// ------------------------------------------------------------ command line
+
+TEST(BatchArguments, ReadsModesOptionsAndInputsInAnyOrder) {
+    const BatchOptions o = ParseBatchArguments({"a.rtf", "--show-source", "--containing=Apple", "-j", "3", "--",
+                                                "--odd.rtf", "--files-from", "-"});
+    EXPECT_EQ(o.mode, Mode::Containing);
+    EXPECT_EQ(o.text, QStringLiteral("Apple"));
+    EXPECT_TRUE(o.showSource);
+    EXPECT_FALSE(o.removeDuplicates);
+    EXPECT_EQ(o.jobs, 3);
+    ASSERT_EQ(o.inputs.size(), 4u);
+    EXPECT_EQ(o.inputs[1].path, QStringLiteral("--odd.rtf"));
+    EXPECT_EQ(o.inputs[3].path, QStringLiteral("-"));  // after "--" every argument is a path
+    EXPECT_FALSE(o.inputs[3].fromList);
+
+    const BatchOptions sets =
+        ParseBatchArguments({"--text-set", "x", "--files-from", "l.txt", "--text-set-file", "s.txt", "--text-set", ""});
+    EXPECT_EQ(sets.mode, Mode::TextSet);
+    EXPECT_EQ(sets.textSetItems, (QStringList{"x", ""}));
+    EXPECT_EQ(sets.textSetFiles, QStringList{"s.txt"});
+    ASSERT_EQ(sets.inputs.size(), 1u);
+    EXPECT_TRUE(sets.inputs[0].fromList);
+
+    const BatchOptions between = ParseBatchArguments({"--between", "<b>", "</b>", "--format", "jsonl"});
+    EXPECT_EQ(between.x, QStringLiteral("<b>"));
+    EXPECT_EQ(between.y, QStringLiteral("</b>"));
+    EXPECT_EQ(between.format, Format::Jsonl);
+}
+
+TEST(BatchArguments, RefusesWhatCannotRun) {
+    const struct {
+        QStringList args;
+        const char* message;
+    } cases[] = {
+        {{"--containing", "a", "--between", "x", "y"}, "cannot be used together"},
+        {{"--all-lines", "--to-text", "d"}, "cannot be used together"},
+        {{"--containing"}, "--containing needs a text"},
+        {{"--between", "x"}, "--between needs two texts"},
+        {{"--format", "csv"}, "unknown format 'csv'"},
+        {{"--format", "xlsx", "a.rtf"}, "needs --output"},
+        {{"--to-text", "d", "--format", "jsonl"}, "do not apply"},
+        {{"--jobs", "0"}, "--jobs needs a number"},
+        {{"--jobs", "many"}, "--jobs needs a number"},
+        {{"--quiet=yes"}, "--quiet takes no value"},
+        {{"--files-from", "-", "--text-set-file", "-"}, "read only once"},
+        {{"--nonsense"}, "unknown option --nonsense"},
+    };
+    for (const auto& c : cases) {
+        try {
+            ParseBatchArguments(c.args);
+            ADD_FAILURE() << "accepted: " << c.args.join(u' ').toStdString();
+        } catch (const UsageError& e) {
+            EXPECT_TRUE(e.Message().contains(QString::fromUtf8(c.message)))
+                << c.args.join(u' ').toStdString() << " -> " << e.Message().toStdString();
+        }
+    }
+}
+
+TEST(BatchProgress, LineFitsTheTerminal) {
+    EXPECT_EQ(ProgressLine::Text(3, 10, 12.345, QStringLiteral("letter.rtf"), 80),
+              QStringLiteral("[3/10] 12.3 MB/s letter.rtf"));
+    const QString cut = ProgressLine::Text(3, 10, 1, QStringLiteral("a-very-long-file-name.rtf"), 30);
+    EXPECT_EQ(cut, QStringLiteral("[3/10] 1.0 MB/s ...e-name.rtf"));
+    EXPECT_EQ(cut.size(), 29);
+    EXPECT_EQ(ProgressLine::Text(123456, 123456, 1, QStringLiteral("x.rtf"), 10).size(), 9);
+}
+
+// ------------------------------------------------------------ the executable
+
+struct Outcome {
+    int status = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+class Batch : public testing::Test {
+protected:
+    QString Write(const QString& relative, const QByteArray& bytes) {
+        const QString path = dir_.filePath(relative);
+        QDir().mkpath(QFileInfo(path).path());
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return path;
+    }
+    QString Rtf(const QString& relative, const QByteArray& body) {
+        return Write(relative, "{\\rtf1\\ansi " + body + "}");
+    }
+    static QByteArray Read(const QString& path) {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    }
+    Outcome Run(const QStringList& args, const QByteArray& input = {}) {
+        QProcess p;
+        p.setWorkingDirectory(dir_.path());
+        p.start(QStringLiteral(PLINTHOR_BATCH), args);
+        p.write(input);
+        p.closeWriteChannel();
+        EXPECT_TRUE(p.waitForFinished(60000));
+        Outcome o;
+        o.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        o.out = p.readAllStandardOutput();
+        o.err = p.readAllStandardError();
+        return o;
+    }
+    QTemporaryDir dir_;
+};
+
+TEST_F(Batch, MessagesAndExitStatuses) {
+    const QString a = Rtf(QStringLiteral("a.rtf"), "Apple\\par pear");
+    Write(QStringLiteral("empty-set.txt"), "\r\n  \r\n");
+    const struct {
+        QStringList args;
+        int status;
+        const char* out;
+        const char* err;
+    } cases[] = {
+        {{a}, 0, "Results\t\r\nApple  \t\r\npear   \t\r\n", ""},
+        {{"--not-containing", "APP", a, "missing.rtf"}, 1, "Results\t\r\npear   \t\r\n", "missing.rtf: File not found."},
+        {{"--containing", "", a}, 2, "", "Fill out text to use to extract lines.\n"},
+        {{"--line-numbers", "", a}, 2, "", "Fill out text to use to extract lines.\n"},
+        {{"--between", "a", "", a}, 2, "",
+         "Fill out starting text (or character) and fill out ending text (or character).\n"},
+        {{"--text-set-file", "empty-set.txt", a}, 2, "", "Fill out combobox text to use to extract lines.\n"},
+        {{"--text-set-file", "none.txt", a}, 2, "", "none.txt: File not found"},
+        {{"--containing", "x"}, 2, "", "No files added.\n"},
+        {{"--to-text", "out"}, 2, "", "No files added.\n"},
+        {{"--files-from", "none.txt", a}, 1, "Results\t\r\nApple  \t\r\npear   \t\r\n", "none.txt: File not found"},
+        {{"--line-numbers", "2,70000", a}, 0, "Results\t\r\npear   \t\r\n", "'70000': Overflow"},
+        {{"--output", "no/such/folder/r.txt", a}, 3, "", "cannot write no/such/folder/r.txt"},
+    };
+    for (const auto& c : cases) {
+        const Outcome o = Run(c.args);
+        const std::string what = c.args.join(u' ').toStdString();
+        EXPECT_EQ(o.status, c.status) << what << "\n" << o.err.constData();
+        EXPECT_EQ(o.out, QByteArray(c.out)) << what;
+        EXPECT_TRUE(o.err.contains(c.err)) << what << ": " << o.err.constData();
+        if (!*c.err) {
+            EXPECT_TRUE(o.err.isEmpty()) << what << ": " << o.err.constData();
+        }
+    }
+}
+
+TEST_F(Batch, FoldersListFilesAndStandardInputKeepTheGivenOrder) {
+    Rtf(QStringLiteral("tree/b.rtf"), "tree b");
+    Rtf(QStringLiteral("tree/A.RTF"), "tree A");
+    Rtf(QStringLiteral("tree/sub/c.rtf"), "tree sub c");
+    Rtf(QStringLiteral("tree/~lock.rtf"), "skipped");
+    Write(QStringLiteral("tree/notes.txt"), "{\\rtf1 not taken by extension}");
+    const QString single = Rtf(QStringLiteral("single.rtf"), "single");
+    Write(QStringLiteral("list.txt"), single.toUtf8() + "\r\n\r\n" + single.toUtf8() + "\r");
+
+    const Outcome o = Run({"--format", "clipboard", "-j", "2", single, "tree", "--files-from", "list.txt",
+                           "--files-from", "-"},
+                          single.toUtf8() + "\n");
+    EXPECT_EQ(o.status, 0) << o.err.constData();
+    EXPECT_EQ(o.out, QByteArray("single\r\ntree A\r\ntree b\r\ntree sub c\r\nsingle\r\nsingle\r\nsingle\r\n"));
+}
+
+TEST_F(Batch, ParallelConversionKeepsInputOrder) {
+    // Sizes vary so that later files finish before earlier ones.
+    QStringList files;
+    for (int i = 0; i < 60; ++i) {
+        QByteArray body = "file " + QByteArray::number(i) + "\\par ";
+        body += QByteArray((60 - i) % 7 * 20000, 'x');
+        files << Rtf(QStringLiteral("f%1.rtf").arg(i), body + "\\par Apple " + QByteArray::number(i));
+    }
+    files.insert(30, dir_.filePath(QStringLiteral("missing.rtf")));
+    QStringList args{"--containing", "apple", "--show-source", "--format", "jsonl"};
+    const Outcome one = Run(QStringList(args) << "--jobs" << "1" << files);
+    const Outcome four = Run(QStringList(args) << "--jobs" << "4" << files);
+    EXPECT_EQ(one.status, 1);
+    EXPECT_EQ(four.status, 1);
+    EXPECT_EQ(one.out, four.out);
+    EXPECT_EQ(one.err, four.err);
+    const QList<QByteArray> lines = four.out.split('\n');
+    ASSERT_EQ(lines.size(), 61);  // 60 rows and the end after the last
+    for (int i = 0; i < 60; ++i) {
+        const QJsonObject row = QJsonDocument::fromJson(lines[i]).object();
+        EXPECT_EQ(row.value(QStringLiteral("text")).toString(), QStringLiteral("Apple %1").arg(i));
+        EXPECT_EQ(row.value(QStringLiteral("source")).toString(), dir_.filePath(QStringLiteral("f%1.rtf").arg(i)));
+    }
+
+    const QString folder = dir_.filePath(QStringLiteral("texts"));
+    EXPECT_EQ(Run(QStringList{"--to-text", folder, "-j", "4"} << files).status, 1);
+    EXPECT_EQ(Read(folder + QStringLiteral("/f59.txt")), "file 59\r\n" + QByteArray(20000, 'x') + "\r\nApple 59");
+}
+
+TEST_F(Batch, JsonLinesAndWorkbook) {
+    const QString a = Rtf(QStringLiteral("a.rtf"), "Say \"hi\"\\tab \\u945?\\u-10179?\\u-8704?\\par =SUM(A1)");
+    const Outcome plain = Run({"--format", "jsonl", a});
+    EXPECT_EQ(plain.status, 0);
+    EXPECT_EQ(plain.out, QByteArray("{\"text\":\"Say \\\"hi\\\"\\t\xce\xb1\xf0\x9f\x98\x80\"}\n{\"text\":\"=SUM(A1)\"}\n"));
+
+    // A workbook replaces its file only once complete: a failed export
+    // leaves the earlier file as it was.
+    const QString book = Write(QStringLiteral("r.xlsx"), "earlier");
+    EXPECT_EQ(Run({"--format", "xlsx", "--output", book, a}).status, 0);
+    EXPECT_TRUE(Read(book).startsWith("PK"));
+    // As any new file: not the private mode of a temporary one.
+    const mode_t mask = umask(0);
+    umask(mask);
+    struct stat st {};
+    ASSERT_EQ(stat(QFile::encodeName(book).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
+    Write(QStringLiteral("r.txt"), "earlier");
+    EXPECT_EQ(Run({"--output", "r.txt", "--files-from", "none.txt"}).status, 2);
+    EXPECT_EQ(Read(dir_.filePath(QStringLiteral("r.txt"))), QByteArray("earlier"));
+    EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral(".r.")).size(), 0);
+}
+
+}  // namespace
+}  // namespace plinthor::cli
