@@ -2,7 +2,9 @@
 # End to end in a real window: a user adds two RTF files through the real
 # open dialog (typing the path), ticks "Show source filename next to
 # extracted text", clicks "Extract All Lines", and gets the rows; the option
-# is in the settings file. A screenshot of the window is left in OUT_DIR.
+# is in the settings file. Then the between-X-and-Y window extracts the
+# pieces between two texts into the main window. A screenshot of the main
+# window after the first run is left in OUT_DIR.
 #
 #   main_window_e2e.sh PLINTHOR_BINARY OUT_DIR
 set -euo pipefail
@@ -67,5 +69,25 @@ fi
 eval "$(xdotool getwindowgeometry --shell "$window")"
 import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" "$out/main-window.png"
 echo "screenshot: $out/main-window.png"
+
+# "Extract Between X and Y (Repeatedly)" opens its window; X "z", Y "e".
+rm -f "$PLINTHOR_TEST_DUMP_RESULTS"
+click 304 468
+between=$(timeout 20 xdotool search --sync --onlyvisible --name '^Extract Between X and Y' | head -n1)
+sleep 0.5
+in_between() { xdotool mousemove --window "$between" "$1" "$2" click 1; }
+in_between 268 69                  # Start with (X)
+xdotool type --delay 15 'z'
+in_between 268 124                 # End with (Y)
+xdotool type --delay 15 'e'
+in_between 136 166                 # Start Extracting
+for _ in $(seq 100); do [ -s "$PLINTHOR_TEST_DUMP_RESULTS" ] && break; sleep 0.1; done
+# From a "z" of any case up to the next "e", then on after it: "Zw", "Z".
+expected=$(printf '%s\t%s\n' "$work/docs/one.rtf" "Zw" "$work/docs/one.rtf" "Z")
+actual=$(cat "$PLINTHOR_TEST_DUMP_RESULTS" 2>/dev/null || true)
+if [ "$actual" != "$expected" ]; then
+    echo "between-X-and-Y rows differ"; echo "expected:"; echo "$expected"; echo "actual:"; echo "$actual"
+    status=1
+fi
 [ $status -eq 0 ] || { echo "--- program output"; cat "$work/app.log"; }
 exit $status
