@@ -22,15 +22,10 @@ copies=${COPIES:-8}
 generated=${GENERATED:-40}
 runs=${RUNS:-3}
 
-build_log=$(mktemp)
+. "$here/build_batch.sh"
+build_release_batch
 work=$(mktemp -d)
-trap 'rm -rf "$work" "$build_log"' EXIT
-quiet() { "$@" >"$build_log" 2>&1 || { cat "$build_log" >&2; die "failed: $*"; }; }
-if [ ! -f "$root/build/release/build.ninja" ]; then
-    (cd "$root" && quiet cmake --preset release)
-fi
-(cd "$root" && quiet cmake --build --preset release --target plinthor-batch)
-[ -x "$batch" ] || die "no $batch after the build"
+trap 'rm -rf "$work"' EXIT
 
 shopt -s nullglob
 real=("$shared"/corpus/real/*.rtf)

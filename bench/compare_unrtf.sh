@@ -39,23 +39,15 @@ if ! command -v unrtf >/dev/null; then
 fi
 command -v python3 >/dev/null || die "python3 is needed to generate the big document"
 
-# Ninja rebuilds only what changed, so a current build costs a second; its
-# output matters only when it fails.
-build_log=$(mktemp)
-trap 'rm -f "$build_log"' EXIT
-quiet() { "$@" >"$build_log" 2>&1 || { cat "$build_log" >&2; die "failed: $*"; }; }
-if [ ! -f "$root/build/release/build.ninja" ]; then
-    (cd "$root" && quiet cmake --preset release)
-fi
-(cd "$root" && quiet cmake --build --preset release --target plinthor-batch)
-[ -x "$batch" ] || die "no $batch after the build"
+. "$here/build_batch.sh"
+build_release_batch
 
 shopt -s nullglob
 files=("$corpus"/*.rtf)
 [ ${#files[@]} -gt 0 ] || die "no .rtf files in $corpus"
 
 work=$(mktemp -d)
-trap 'rm -rf "$work" "$build_log"' EXIT
+trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/unrtf" "$work/plinthor-batch" "$work/per-file" "$work/big-unrtf" "$work/big-plinthor" "$work/pictures"
 # unrtf writes every picture it meets into the current folder; every path
 # below is absolute, so they land in the scratch folder and go with it.

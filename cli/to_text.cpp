@@ -2,7 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QFile>
 
 #include <stdexcept>
 
@@ -53,13 +53,18 @@ ToTextReport ConvertFilesToText(const QString& outputDir, const QStringList& inp
             continue;
         }
         const QString target = dir.filePath(TextFileNameFor(input, used));
-        QSaveFile out(target);
+        // Written in place and not synced to disk: a file per input, many
+        // thousands of them, would otherwise wait for the disk each time. A
+        // write that fails takes its partial file away.
+        QFile out(target);
         const QByteArray utf8 = outcome.text.toUtf8();
-        if (!out.open(QIODevice::WriteOnly) || out.write(utf8) != utf8.size() || !out.commit()) {
+        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(utf8) != utf8.size() || !out.flush()) {
             ++report.failed;
             onError(QStringLiteral("%1: cannot write %2: %3").arg(input, target, out.errorString()));
+            out.remove();
             continue;
         }
+        out.close();
         ++report.converted;
     }
     return report;

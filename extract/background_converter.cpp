@@ -66,6 +66,20 @@ ConversionOutcome BackgroundConverter::Take(const QString& path, const std::func
     }
 }
 
+ConversionOutcome ConvertToOutcome(RtfFileConverter& converter, const QString& path) {
+    ConversionOutcome outcome;
+    try {
+        outcome.text = converter.Convert(path);
+        outcome.ok = true;
+    } catch (const ConversionError& e) {
+        outcome.error = e.Description();
+    } catch (const std::exception& e) {
+        // Out of memory on a huge file must not take the whole run down.
+        outcome.error = QString::fromUtf8(e.what());
+    }
+    return outcome;
+}
+
 void BackgroundConverter::Work() {
     RtfFileConverter converter;
     std::unique_lock lock(mutex_);
@@ -84,15 +98,7 @@ void BackgroundConverter::Work() {
         job->started = true;
         const QString path = job->path;
         lock.unlock();
-        ConversionOutcome outcome;
-        try {
-            outcome.text = converter.Convert(path);
-            outcome.ok = true;
-        } catch (const ConversionError& e) {
-            outcome.error = e.Description();
-        } catch (const std::exception& e) {
-            outcome.error = QString::fromUtf8(e.what());
-        }
+        ConversionOutcome outcome = ConvertToOutcome(converter, path);
         lock.lock();
         // The job may have been dropped while we worked; find it again.
         for (Job& j : jobs_)

@@ -22,6 +22,12 @@ struct ConversionOutcome {
     QString error;  // the failure's description when !ok
 };
 
+class RtfFileConverter;
+
+// Converts `path` with `converter`, turning every failure into the outcome's
+// error.
+ConversionOutcome ConvertToOutcome(RtfFileConverter& converter, const QString& path);
+
 class BackgroundConverter {
 public:
     BackgroundConverter();

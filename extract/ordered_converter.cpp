@@ -1,7 +1,6 @@
 #include "extract/ordered_converter.h"
 
 #include <algorithm>
-#include <exception>
 
 #include "extract/rtf/rtf_to_text.h"
 
@@ -33,13 +32,8 @@ ConversionOutcome OrderedConverter::Take(qsizetype index) {
     if (index < wanted_) {
         // Already taken or skipped: its text is gone, so convert it again here.
         lock.unlock();
-        try {
-            outcome.text = RtfToText(paths_[index]);
-            outcome.ok = true;
-        } catch (const ConversionError& e) {
-            outcome.error = e.Description();
-        }
-        return outcome;
+        RtfFileConverter converter;
+        return ConvertToOutcome(converter, paths_[index]);
     }
     if (index > wanted_) {
         // Files the caller skipped are not wanted any more.
@@ -66,15 +60,7 @@ void OrderedConverter::Work() {
         const qsizetype index = next_++;
         const QString path = paths_[index];
         lock.unlock();
-        ConversionOutcome outcome;
-        try {
-            outcome.text = converter.Convert(path);
-            outcome.ok = true;
-        } catch (const ConversionError& e) {
-            outcome.error = e.Description();
-        } catch (const std::exception& e) {
-            outcome.error = QString::fromUtf8(e.what());
-        }
+        ConversionOutcome outcome = ConvertToOutcome(converter, path);
         lock.lock();
         if (index >= wanted_) done_.emplace(index, std::move(outcome));
         ready_.notify_all();
