@@ -19,6 +19,7 @@
 #include "cli/to_text.h"
 #include "extract/modes.h"
 #include "extract/ordered_converter.h"
+#include "extract/rtf/rtf_to_text.h"
 #include "extract/run.h"
 #include "filelist/folder_scan.h"
 #include "filelist/list_file.h"
@@ -55,10 +56,14 @@ public:
     ConversionOutcome Convert(const QString& path, const QString&, bool) override {
         // Started on first use: a run that stops at its message converts nothing.
         if (!converter_) converter_ = std::make_unique<OrderedConverter>(files_, jobs_);
-        // The runs ask for the files in list order; anything else is converted afresh.
-        const qsizetype index = files_.value(taken_) == path ? taken_ : files_.indexOf(path, taken_);
-        ConversionOutcome outcome = converter_->Take(index);
-        taken_ = index + 1;
+        // The runs ask for the files in list order; anything else is converted here.
+        ConversionOutcome outcome;
+        if (taken_ < files_.size() && files_[taken_] == path) {
+            outcome = converter_->Take(taken_++);
+        } else {
+            RtfFileConverter converter;
+            outcome = ConvertToOutcome(converter, path);
+        }
         if (io_.progress) io_.progress->FileDone(path, QFileInfo(path).size());
         if (!outcome.ok) {
             ++failed_;
