@@ -19,6 +19,7 @@
 #include "app/form2.h"
 #include "app/form3.h"
 #include "support/fake_dialogs.h"
+#include "support/temp_files.h"
 #include "support/fake_platform.h"
 
 namespace plinthor::app {
@@ -43,12 +44,7 @@ protected:
     }
 
     QString Write(const QString& relative, const QByteArray& bytes) {
-        const QString path = dir_.filePath(relative);
-        QDir().mkpath(QFileInfo(path).path());
-        QFile f(path);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-        return path;
+        return plinthor::testing::WriteFileIn(dir_, relative, bytes);
     }
 
     void Start() {

@@ -14,6 +14,7 @@
 
 #include "cli/batch_options.h"
 #include "cli/progress.h"
+#include "support/temp_files.h"
 
 namespace plinthor::cli {
 namespace {
@@ -93,15 +94,10 @@ struct Outcome {
     QByteArray err;
 };
 
-class Batch : public testing::Test {
+class Batch : public ::testing::Test {
 protected:
     QString Write(const QString& relative, const QByteArray& bytes) {
-        const QString path = dir_.filePath(relative);
-        QDir().mkpath(QFileInfo(path).path());
-        QFile f(path);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-        return path;
+        return plinthor::testing::WriteFileIn(dir_, relative, bytes);
     }
     QString Rtf(const QString& relative, const QByteArray& body) {
         return Write(relative, "{\\rtf1\\ansi " + body + "}");

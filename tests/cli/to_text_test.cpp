@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include "cli/to_text.h"
+#include "support/temp_files.h"
 
 namespace plinthor::cli {
 namespace {
@@ -33,14 +34,10 @@ TEST(TextFileName, StripsLastExtensionAndNumbersRepeats) {
     }
 }
 
-class ToText : public testing::Test {
+class ToText : public ::testing::Test {
 protected:
     void Write(const QString& relative, const QByteArray& bytes) {
-        const QString path = in.filePath(relative);
-        QDir().mkpath(QFileInfo(path).path());
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
+        plinthor::testing::WriteFileIn(in, relative, bytes);
     }
     QByteArray Read(const QString& path) {
         QFile f(path);
