@@ -5,18 +5,6 @@
 namespace plinthor::cli {
 namespace {
 
-struct ModeName {
-    const char* option;
-    Mode mode;
-};
-
-constexpr ModeName kModes[] = {
-    {"--all-lines", Mode::AllLines},       {"--containing", Mode::Containing},
-    {"--not-containing", Mode::NotContaining}, {"--line-numbers", Mode::LineNumbers},
-    {"--between", Mode::Between},          {"--text-set", Mode::TextSet},
-    {"--text-set-file", Mode::TextSet},    {"--to-text", Mode::ToText},
-};
-
 class ArgumentReader {
 public:
     explicit ArgumentReader(const QStringList& args) : args_(args) {}
@@ -74,17 +62,13 @@ int ParseJobs(const QString& value) {
 
 BatchOptions ParseBatchArguments(const QStringList& args) {
     BatchOptions o;
-    const char* modeOption = nullptr;
+    QString modeOption;
     const auto setMode = [&](const QString& option, Mode mode) {
-        for (const ModeName& m : kModes) {
-            if (option != QLatin1String(m.option)) continue;
-            // --text-set and --text-set-file may be repeated and mixed.
-            if (modeOption && !(o.mode == Mode::TextSet && mode == Mode::TextSet))
-                throw UsageError(QStringLiteral("%1 and %2 cannot be used together: choose one mode")
-                                     .arg(QLatin1String(modeOption), option));
-            modeOption = m.option;
-            o.mode = mode;
-        }
+        // --text-set and --text-set-file may be repeated and mixed.
+        if (!modeOption.isEmpty() && !(o.mode == Mode::TextSet && mode == Mode::TextSet))
+            throw UsageError(QStringLiteral("%1 and %2 cannot be used together: choose one mode").arg(modeOption, option));
+        modeOption = option;
+        o.mode = mode;
     };
 
     ArgumentReader r(args);
