@@ -45,7 +45,7 @@ const QString kFileListTip = QStringLiteral(
 const QString kResultListTip =
     QStringLiteral("Double-click item to remove it. Move | line to right and out of window to reveal full names.");
 
-struct ButtonSpec {
+struct ButtonLayout {
     const char* name;
     const char* caption;
     int left, top, width, height, tab;
@@ -55,7 +55,7 @@ struct ButtonSpec {
 // The command buttons as designed (twips). Buttons of the left half keep
 // their place and take half of any extra width; those of the right half move
 // by that half.
-constexpr ButtonSpec kButtons[] = {
+constexpr ButtonLayout kButtons[] = {
     {"PushButton1", "Add RTF Files", 120, 1740, 3840, 405, 1, 0, 0.5},
     {"PushButton5", "Add All RTF Files In Folder", 4080, 1740, 3840, 405, 2, 0.5, 0.5},
     {"PushButton21", "Load List Of Files From Text File", 120, 2240, 3840, 405, 3, 0, 0.5},
@@ -201,15 +201,15 @@ void Form1::Build() {
     listView1_->setToolTip(kFileListTip);
     Place(listView1_, 120, 90, 7800, 1575, 0, 1, 0, 0.5);
 
-    for (const ButtonSpec& spec : kButtons) {
-        auto* button = new QPushButton(QString::fromLatin1(spec.caption), this);
-        button->setObjectName(QString::fromLatin1(spec.name));
+    for (const ButtonLayout& layout : kButtons) {
+        auto* button = new QPushButton(QString::fromLatin1(layout.caption), this);
+        button->setObjectName(QString::fromLatin1(layout.name));
         button->setFont(buttonFont);
         button->setMouseTracking(true);
         button->installEventFilter(this);
         buttons_.insert(button->objectName(), button);
-        Place(button, spec.left, spec.top, spec.width, spec.height, spec.growX, spec.growWidth, GrowYForTop(spec.top),
-              0);
+        Place(button, layout.left, layout.top, layout.width, layout.height, layout.growX, layout.growWidth,
+              GrowYForTop(layout.top), 0);
     }
 
     frame2_ = new QGroupBox(QStringLiteral("Extraction Options"), this);
@@ -259,7 +259,8 @@ void Form1::Build() {
     QList<QPair<int, QWidget*>> order{{0, listView1_}, {7, check14_}, {8, check1_},  {11, text1_},
                                       {13, text2_},    {16, text5_},  {21, listView2_}, {28, frame2_},
                                       {29, progressBar1_}};
-    for (const ButtonSpec& spec : kButtons) order.append({spec.tab, buttons_.value(QString::fromLatin1(spec.name))});
+    for (const ButtonLayout& layout : kButtons)
+        order.append({layout.tab, buttons_.value(QString::fromLatin1(layout.name))});
     std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (qsizetype i = 1; i < order.size(); ++i) setTabOrder(order[i - 1].second, order[i].second);
     progressBar1_->setFocusPolicy(Qt::NoFocus);

@@ -1,7 +1,8 @@
 // Golden pairs: every tests/data/rtf/golden/NAME.rtf converts to exactly the
-// bytes of NAME.txt (UTF-8, CR LF line ends). NAME.status, when present,
-// names the expected status (Truncated, Empty, NotRtf); without it the
-// document must convert completely.
+// bytes of NAME.txt (UTF-8, CR LF line ends; no NAME.txt: an empty text).
+// NAME.status, when present, names the expected status (Truncated, NotRtf);
+// without it the document must convert completely. A 0-byte file has no
+// pair here: RtfLimits tests it.
 #include <gtest/gtest.h>
 
 #include <QDir>

@@ -69,6 +69,12 @@ TEST(RtfLimits, HostileInputStaysBounded) {
     }
 }
 
+TEST(RtfLimits, ZeroBytesAreRefusedWithADescription) {
+    const ConvertResult r = ConvertExact("");
+    EXPECT_EQ(static_cast<int>(r.status), static_cast<int>(ConvertStatus::Empty));
+    EXPECT_FALSE(r.Description().isEmpty());
+}
+
 TEST(RtfLimits, OffsetTellsWhereReadingStopped) {
     const std::string doc = "{\\rtf1 a}trailing";
     EXPECT_EQ(ConvertExact(doc).offset, doc.find('}') + 1);
