@@ -568,40 +568,32 @@ void Form1::PushButton7_Click() {
             [this](WindowRunHost& host) { RunByNumber(host, resultList_, Options(), text5_->text()); });
 }
 
-void Form1::PushButton10_Click() {
-    ErrorTrap trap(*env_.dialogs, QStringLiteral("Form1.PushButton10_Click"));
-    trap.Run(100, [this] { env_.dialogs->ShowMessage(NumberHelpText(), appTitle_); });
+void Form1::ShowHelp(const QString& location, const QString& text) {
+    ErrorTrap trap(*env_.dialogs, location);
+    trap.Run(100, [&] { env_.dialogs->ShowMessage(text, appTitle_); });
 }
 
-void Form1::PushButton4_Click() {
-    ErrorTrap trap(*env_.dialogs, QStringLiteral("Form1.PushButton4_Click"));
-    trap.Run(100, [this] {
-        if (!form2_) form2_ = std::make_unique<Form2>(*context_, [this] { return Options(); });
-        form2_->show();
-        form2_->raise();
-        form2_->activateWindow();
+template <class Window>
+void Form1::ShowSecondary(const QString& location, std::unique_ptr<Window>& window) {
+    // Created once, on first use, and shown again with the texts it kept.
+    ErrorTrap trap(*env_.dialogs, location);
+    trap.Run(100, [&] {
+        if (!window) window = std::make_unique<Window>(*context_, [this] { return Options(); });
+        window->show();
+        window->raise();
+        window->activateWindow();
     });
 }
 
-void Form1::PushButton16_Click() {
-    ErrorTrap trap(*env_.dialogs, QStringLiteral("Form1.PushButton16_Click"));
-    trap.Run(100, [this] { env_.dialogs->ShowMessage(BetweenHelpText(), appTitle_); });
-}
+void Form1::PushButton10_Click() { ShowHelp(QStringLiteral("Form1.PushButton10_Click"), NumberHelpText()); }
 
-void Form1::PushButton15_Click() {
-    ErrorTrap trap(*env_.dialogs, QStringLiteral("Form1.PushButton15_Click"));
-    trap.Run(100, [this] {
-        if (!form3_) form3_ = std::make_unique<Form3>(*context_, [this] { return Options(); });
-        form3_->show();
-        form3_->raise();
-        form3_->activateWindow();
-    });
-}
+void Form1::PushButton4_Click() { ShowSecondary(QStringLiteral("Form1.PushButton4_Click"), form2_); }
 
-void Form1::PushButton17_Click() {
-    ErrorTrap trap(*env_.dialogs, QStringLiteral("Form1.PushButton17_Click"));
-    trap.Run(100, [this] { env_.dialogs->ShowMessage(TextSetHelpText(), appTitle_); });
-}
+void Form1::PushButton16_Click() { ShowHelp(QStringLiteral("Form1.PushButton16_Click"), BetweenHelpText()); }
+
+void Form1::PushButton15_Click() { ShowSecondary(QStringLiteral("Form1.PushButton15_Click"), form3_); }
+
+void Form1::PushButton17_Click() { ShowHelp(QStringLiteral("Form1.PushButton17_Click"), TextSetHelpText()); }
 
 void Form1::ListView2_DblClick() {
     if (pointer_ == Pointer::Hourglass || resultList_.Count() == 0) return;

@@ -102,6 +102,11 @@ private:
     template <class Run>
     void RunMode(const QString& location, Run&& run);
     plinthor::RunOptions Options() const;
+    // A help box named after `location` for its error box.
+    void ShowHelp(const QString& location, const QString& text);
+    // Opens (once) or shows again a secondary window.
+    template <class Window>
+    void ShowSecondary(const QString& location, std::unique_ptr<Window>& window);
 
     void Build();
     void Load();

@@ -26,23 +26,23 @@ double LeadingNumber(QStringView text) {
         ++i;
         c = next();
     }
-    bool digits = false;
-    while (IsDigit(c)) {
-        number += c;
-        digits = true;
-        ++i;
-        c = next();
-    }
+    // Appends the digits from `ch` on; true when there was at least one.
+    const auto takeDigits = [&](QString& into, QChar& ch) {
+        bool any = false;
+        while (IsDigit(ch)) {
+            into += ch;
+            any = true;
+            ++i;
+            ch = next();
+        }
+        return any;
+    };
+    bool digits = takeDigits(number, c);
     if (c == u'.') {
         number += c;
         ++i;
         c = next();
-        while (IsDigit(c)) {
-            number += c;
-            digits = true;
-            ++i;
-            c = next();
-        }
+        digits = takeDigits(number, c) || digits;
     }
     if (!digits) return 0;
     if (c == u'e' || c == u'E' || c == u'd' || c == u'D') {
@@ -55,14 +55,7 @@ double LeadingNumber(QStringView text) {
             ++i;
             s = next();
         }
-        bool expDigits = false;
-        while (IsDigit(s)) {
-            exponent += s;
-            expDigits = true;
-            ++i;
-            s = next();
-        }
-        if (expDigits) number += exponent;
+        if (takeDigits(exponent, s)) number += exponent;
         else i = mark;
     }
     bool ok = false;

@@ -99,6 +99,24 @@ void RunEnd(RunHost& host) {
     host.SetProgress(0, kIdleProgressText);
 }
 
+// The checks of the modes with a text to fill out: ResultList is left alone
+// when the text is missing or FileList is empty; otherwise it is emptied and
+// set up for the layout.
+bool StartRun(RunHost& host, ListModel& results, const RunOptions& options, bool textMissing,
+              const QString& fillOutMessage) {
+    if (textMissing) {
+        host.ShowMessage(fillOutMessage);
+        return false;
+    }
+    if (host.FileCount() == 0) {
+        host.ShowMessage(kNoFilesMessage);
+        return false;
+    }
+    results.Clear();
+    SetUpResultColumns(results, options.showSource);
+    return true;
+}
+
 // Line labels of the error boxes for a file that cannot be converted.
 constexpr int kAllLinesConvert = 132;
 constexpr int kContainingConvert = 130;
@@ -134,16 +152,7 @@ void RunAllLines(RunHost& host, ListModel& results, const RunOptions& options) {
 
 void RunContaining(RunHost& host, ListModel& results, const RunOptions& options, bool containing,
                    const std::function<QString()>& boxText) {
-    if (boxText().isEmpty()) {
-        host.ShowMessage(kFillOutTextMessage);
-        return;
-    }
-    if (host.FileCount() == 0) {
-        host.ShowMessage(kNoFilesMessage);
-        return;
-    }
-    results.Clear();
-    SetUpResultColumns(results, options.showSource);
+    if (!StartRun(host, results, options, boxText().isEmpty(), kFillOutTextMessage)) return;
     ResultAdder adder(results, options);
     FileLoop loop;
     loop.convertLine = kContainingConvert;
@@ -159,8 +168,8 @@ void RunContaining(RunHost& host, ListModel& results, const RunOptions& options,
                 lastText = current;
                 loweredText = current.toLower();
             }
-            const bool found = ContainsLowered(line.toString().toLower(), loweredText);
-            if (found == containing) adder.Add(path, line.toString());
+            const QString original = line.toString();
+            if (ContainsLowered(original.toLower(), loweredText) == containing) adder.Add(path, original);
             return true;
         });
         return goOn;
@@ -169,16 +178,7 @@ void RunContaining(RunHost& host, ListModel& results, const RunOptions& options,
 }
 
 void RunByNumber(RunHost& host, ListModel& results, const RunOptions& options, const QString& numbers) {
-    if (numbers.isEmpty()) {
-        host.ShowMessage(kFillOutTextMessage);
-        return;
-    }
-    if (host.FileCount() == 0) {
-        host.ShowMessage(kNoFilesMessage);
-        return;
-    }
-    results.Clear();
-    SetUpResultColumns(results, options.showSource);
+    if (!StartRun(host, results, options, numbers.isEmpty(), kFillOutTextMessage)) return;
     host.SetBusy(true);
     // Built once per run, before any file is read; a bad piece is reported
     // and still matches by its leading number.
@@ -207,16 +207,7 @@ void RunByNumber(RunHost& host, ListModel& results, const RunOptions& options, c
 }
 
 void RunBetween(RunHost& host, ListModel& results, const RunOptions& options, const QString& x, const QString& y) {
-    if (x.isEmpty() || y.isEmpty()) {
-        host.ShowMessage(kFillOutXAndYMessage);
-        return;
-    }
-    if (host.FileCount() == 0) {
-        host.ShowMessage(kNoFilesMessage);
-        return;
-    }
-    results.Clear();
-    SetUpResultColumns(results, options.showSource);
+    if (!StartRun(host, results, options, x.isEmpty() || y.isEmpty(), kFillOutXAndYMessage)) return;
     ResultAdder adder(results, options);
     FileLoop loop;
     loop.progress = FileLoop::Progress::PositionOnly;

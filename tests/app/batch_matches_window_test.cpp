@@ -18,18 +18,16 @@
 #include "app/form1.h"
 #include "app/form2.h"
 #include "app/form3.h"
-#include "support/fake_dialogs.h"
+#include "support/form1_harness.h"
 #include "support/temp_files.h"
-#include "support/fake_platform.h"
 
 namespace plinthor::app {
 namespace {
 
-using plinthor::testing::FakeDialogs;
 
-class BatchMatchesWindow : public ::testing::Test {
+class BatchMatchesWindow : public plinthor::testing::Form1Harness {
 protected:
-    BatchMatchesWindow() {
+    BatchMatchesWindow() : Form1Harness(QStringLiteral("Plinthor.conf"), QString()) {
         // Duplicates within and across files, case, a tab, non-Latin text,
         // a line in another script's code page, pieces across line breaks,
         // an empty line and a file that cannot be converted.
@@ -47,21 +45,12 @@ protected:
         return plinthor::testing::WriteFileIn(dir_, relative, bytes);
     }
 
-    void Start() {
+    void StartWithFiles() {
         // Every run starts afresh: the text-set window would restore its items.
         form_.reset();
         settings_.reset();
-        const QString settingsFile = dir_.filePath(QStringLiteral("Plinthor.conf"));
-        QFile::remove(settingsFile);
-        settings_ = std::make_unique<platform::SettingsStore>(settingsFile);
-        Environment env;
-        env.dialogs = &dialogs_;
-        env.settings = settings_.get();
-        env.clipboard = &clipboard_;
-        env.shell = &shell_;
-        env.programFolder = dir_.path();
-        form_ = std::make_unique<Form1>(env);
-        form_->show();
+        QFile::remove(settingsFile_);
+        Start();
         for (const QString& file : files_) form_->FileList().AddRow(file);
         form_->FileList().Flush();
     }
@@ -75,7 +64,7 @@ protected:
     // The window's output after `run`, saved as a file or copied.
     QByteArray WindowOutput(const std::function<void()>& run, bool removeDuplicates, bool showSource,
                             bool clipboard) {
-        Start();
+        StartWithFiles();
         form_->findChild<QCheckBox*>(QStringLiteral("Check1"))->setChecked(removeDuplicates);
         form_->findChild<QCheckBox*>(QStringLiteral("Check14"))->setChecked(showSource);
         run();
@@ -98,14 +87,8 @@ protected:
         return p.readAllStandardOutput();
     }
 
-    QTemporaryDir dir_;
     QStringList files_;
     int saves_ = 0;
-    FakeDialogs dialogs_;
-    plinthor::testing::FakeClipboard clipboard_;
-    plinthor::testing::FakeShell shell_;
-    std::unique_ptr<platform::SettingsStore> settings_;
-    std::unique_ptr<Form1> form_;
 };
 
 TEST_F(BatchMatchesWindow, EveryModeOptionAndFormat) {

@@ -18,30 +18,17 @@
 #include "app/app_title.h"
 #include "app/form1.h"
 #include "platform/yield.h"
-#include "support/fake_dialogs.h"
-#include "support/fake_platform.h"
+#include "support/form1_harness.h"
 
 namespace plinthor::app {
 namespace {
 
 using plinthor::testing::FakeDialogs;
 
-class Form1Test : public ::testing::Test {
+class Form1Test : public plinthor::testing::Form1Harness {
 protected:
-    Form1Test() : settingsFile_(dir_.filePath(QStringLiteral("settings/Plinthor.conf"))) {}
+    Form1Test() : Form1Harness(QStringLiteral("settings/Plinthor.conf"), QStringLiteral("program")) {}
 
-    Form1& Start() {
-        settings_ = std::make_unique<platform::SettingsStore>(settingsFile_);
-        Environment env;
-        env.dialogs = &dialogs_;
-        env.settings = settings_.get();
-        env.clipboard = &clipboard_;
-        env.shell = &shell_;
-        env.programFolder = dir_.filePath(QStringLiteral("program"));
-        form_ = std::make_unique<Form1>(env);
-        form_->show();
-        return *form_;
-    }
     void Restart() {
         form_.reset();
         Start();
@@ -69,14 +56,6 @@ protected:
         QFile f(settingsFile_);
         return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
     }
-
-    QTemporaryDir dir_;
-    QString settingsFile_;
-    FakeDialogs dialogs_;
-    plinthor::testing::FakeClipboard clipboard_;
-    plinthor::testing::FakeShell shell_;
-    std::unique_ptr<platform::SettingsStore> settings_;
-    std::unique_ptr<Form1> form_;
 };
 
 TEST_F(Form1Test, FirstStartWithoutSettings) {

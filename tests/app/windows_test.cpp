@@ -16,31 +16,17 @@
 #include "app/form2.h"
 #include "app/form3.h"
 #include "extract/help_texts.h"
-#include "support/fake_dialogs.h"
-#include "support/fake_platform.h"
+#include "support/form1_harness.h"
 
 namespace plinthor::app {
 namespace {
 
 using plinthor::testing::FakeDialogs;
 
-class WindowsTest : public ::testing::Test {
+class WindowsTest : public plinthor::testing::Form1Harness {
 protected:
-    WindowsTest() : settingsFile_(dir_.filePath(QStringLiteral("Plinthor.conf"))) {}
+    WindowsTest() : Form1Harness(QStringLiteral("Plinthor.conf"), QString()) {}
 
-    Form1& Start() {
-        form_.reset();
-        settings_ = std::make_unique<platform::SettingsStore>(settingsFile_);
-        Environment env;
-        env.dialogs = &dialogs_;
-        env.settings = settings_.get();
-        env.clipboard = &clipboard_;
-        env.shell = &shell_;
-        env.programFolder = dir_.path();
-        form_ = std::make_unique<Form1>(env);
-        form_->show();
-        return *form_;
-    }
     QString Rtf(const QString& name, const QByteArray& body) {
         const QString path = dir_.filePath(name);
         QFile f(path);
@@ -81,14 +67,6 @@ protected:
         Click(form_.get(), "PushButton15");
         return *form_->TextSetWindow();
     }
-
-    QTemporaryDir dir_;
-    QString settingsFile_;
-    FakeDialogs dialogs_;
-    plinthor::testing::FakeClipboard clipboard_;
-    plinthor::testing::FakeShell shell_;
-    std::unique_ptr<platform::SettingsStore> settings_;
-    std::unique_ptr<Form1> form_;
 };
 
 TEST_F(WindowsTest, ContainingAndNumberButtonsOfTheMainWindow) {

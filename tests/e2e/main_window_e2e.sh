@@ -11,23 +11,7 @@ set -euo pipefail
 app=$1
 out=$2
 mkdir -p "$out"
-work=$(mktemp -d -t plinthor-e2e-XXXXXX)
-pids=()
-cleanup() {
-    for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-    wait 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-# A display of our own; Xvfb picks a free number and tells it on fd 3.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-pids+=($!)
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=":$(cat "$work/display")"
-export XDG_CONFIG_HOME="$work/config"
-export QT_QPA_PLATFORM=xcb
-export PLINTHOR_TEST_DUMP_RESULTS="$work/rows.txt"
+. "$(dirname "${BASH_SOURCE[0]}")"/x_session.sh plinthor-e2e
 
 mkdir -p "$work/docs"
 printf '{\\rtf1\\ansi First line\\par Zweite Zeile: gr\\'"'"'fc\\'"'"'dfe}' >"$work/docs/one.rtf"

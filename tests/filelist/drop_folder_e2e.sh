@@ -10,22 +10,7 @@ app=$1
 source_app=$2
 out=$3
 mkdir -p "$out"
-work=$(mktemp -d -t plinthor-drop-e2e-XXXXXX)
-pids=()
-cleanup() {
-    for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done
-    wait 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-pids+=($!)
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=":$(cat "$work/display")"
-export XDG_CONFIG_HOME="$work/config"
-export QT_QPA_PLATFORM=xcb
-export PLINTHOR_TEST_DUMP_RESULTS="$work/rows.txt"
+. "$(dirname "${BASH_SOURCE[0]}")/../e2e"/x_session.sh plinthor-drop-e2e
 
 docs="$work/Dropped docs"
 mkdir -p "$docs/sub"

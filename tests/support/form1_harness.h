@@ -1,0 +1,51 @@
+// The main window offscreen for tests: scripted dialogs, a fake clipboard
+// and shell, and its settings and program folder inside a temporary folder.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include <memory>
+
+#include "app/form1.h"
+#include "platform/settings_store.h"
+#include "support/fake_dialogs.h"
+#include "support/fake_platform.h"
+
+namespace plinthor::testing {
+
+class Form1Harness : public ::testing::Test {
+protected:
+    // Both names are relative to the temporary folder; an empty program
+    // folder is the temporary folder itself.
+    Form1Harness(const QString& settingsName, const QString& programFolder)
+        : settingsFile_(dir_.filePath(settingsName)),
+          programFolder_(programFolder.isEmpty() ? dir_.path() : dir_.filePath(programFolder)) {}
+
+    // A new window over the settings file as it now is.
+    app::Form1& Start() {
+        form_.reset();
+        settings_ = std::make_unique<platform::SettingsStore>(settingsFile_);
+        app::Environment env;
+        env.dialogs = &dialogs_;
+        env.settings = settings_.get();
+        env.clipboard = &clipboard_;
+        env.shell = &shell_;
+        env.programFolder = programFolder_;
+        form_ = std::make_unique<app::Form1>(env);
+        form_->show();
+        return *form_;
+    }
+
+    QTemporaryDir dir_;
+    QString settingsFile_;
+    QString programFolder_;
+    FakeDialogs dialogs_;
+    FakeClipboard clipboard_;
+    FakeShell shell_;
+    std::unique_ptr<platform::SettingsStore> settings_;
+    std::unique_ptr<app::Form1> form_;
+};
+
+}  // namespace plinthor::testing
