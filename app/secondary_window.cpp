@@ -1,61 +1,31 @@
 #include "app/secondary_window.h"
 
-#include <QCheckBox>
 #include <QCloseEvent>
-#include <QFileInfo>
-#include <QGroupBox>
-#include <QLabel>
 #include <QPushButton>
-#include <QRadioButton>
 
+#include "platform/error_trap.h"
 #include "platform/list_view.h"
 
 namespace plinthor::app {
 
-void SetFormFaceColor(QWidget* window) {
-    const QColor face = window->palette().color(QPalette::Button);
-    auto paint = [&face](QWidget* w) {
-        QPalette p = w->palette();
-        p.setColor(QPalette::Window, face);
-        w->setPalette(p);
-        w->setAutoFillBackground(true);
-    };
-    paint(window);
-    for (QWidget* w : window->findChildren<QWidget*>())
-        if (qobject_cast<QGroupBox*>(w) || qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w) ||
-            qobject_cast<QLabel*>(w))
-            paint(w);
+namespace {
+constexpr int kShowHelpBox = 100;
 }
 
-SecondaryWindow::SecondaryWindow(platform::CommandContext& context, const QString& name, const QString& caption,
+SecondaryWindow::SecondaryWindow(SecondaryServices services, const QString& name, const QString& caption,
                                  int clientHeightTwips)
-    : QWidget(nullptr), context_(context) {
-    setObjectName(name);
-    setWindowTitle(caption);
-    QFont base(QStringLiteral("Arial"));
-    base.setBold(true);
-    base.setPointSizeF(9);
-    setFont(base);
-    setMouseTracking(true);
-    setWindowIcon(QIcon(QStringLiteral(":/plinthor/plinthor.svg")));
-    const QString hand = context.programFolder + QStringLiteral("/HAND-M.CUR");
-    QPixmap pixmap;
-    hand_ = QFileInfo(hand).isFile() && pixmap.load(hand) ? QCursor(pixmap) : QCursor(Qt::PointingHandCursor);
-    setFixedSize(platform::TwipsToPixels(8040, this), platform::TwipsToPixels(clientHeightTwips, this));
-}
-
-QRect SecondaryWindow::Twips(int left, int top, int width, int height) const {
-    using platform::TwipsToPixels;
-    return {TwipsToPixels(left, this), TwipsToPixels(top, this), TwipsToPixels(width, this), TwipsToPixels(height, this)};
+    : QWidget(nullptr),
+      s_(std::move(services)),
+      pointer_(this, CursorFromFile(s_.programFolder + QStringLiteral("/HAND-M.CUR"), Qt::PointingHandCursor)) {
+    SetUpWindow(this, name, caption);
+    setFixedSize(platform::TwipsToPixels(kClientWidthTwips, this), platform::TwipsToPixels(clientHeightTwips, this));
 }
 
 QPushButton* SecondaryWindow::AddButton(const char* name, const char* caption, int left, int top, int width,
                                         int height) {
     auto* button = new QPushButton(QString::fromLatin1(caption), this);
     button->setObjectName(QString::fromLatin1(name));
-    QFont f = font();
-    f.setPointSizeF(11.25);
-    button->setFont(f);
+    button->setFont(ButtonFont(this));
     button->setGeometry(Twips(left, top, width, height));
     button->installEventFilter(this);
     return button;
@@ -66,17 +36,19 @@ void SecondaryWindow::WatchBackground(QWidget* widget) {
     widget->installEventFilter(this);
 }
 
-void SecondaryWindow::SetPointer(Pointer pointer) {
-    pointer_ = pointer;
-    setCursor(pointer == Pointer::Hourglass ? QCursor(Qt::WaitCursor)
-              : pointer == Pointer::Custom  ? hand_
-                                            : QCursor(Qt::ArrowCursor));
+void SecondaryWindow::Launch(const char* handler, const RunLauncher::Run& run) {
+    s_.launcher.Launch(objectName() + u'.' + QString::fromLatin1(handler), pointer_, run);
+}
+
+void SecondaryWindow::ShowHelp(const char* handler, const QString& text) {
+    platform::ErrorTrap trap(s_.dialogs, objectName() + u'.' + QString::fromLatin1(handler));
+    trap.Run(kShowHelpBox, [&] { s_.dialogs.ShowMessage(text, s_.appTitle); });
 }
 
 void SecondaryWindow::closeEvent(QCloseEvent* event) {
     // Closed only for real once the main window is closing; until then it
     // hides and keeps its texts.
-    if (context_.closing()) {
+    if (s_.mainWindow.Closing()) {
         event->accept();
         return;
     }
@@ -85,15 +57,14 @@ void SecondaryWindow::closeEvent(QCloseEvent* event) {
 }
 
 void SecondaryWindow::mouseMoveEvent(QMouseEvent* event) {
-    if (pointer_ != Pointer::Hourglass) SetPointer(Pointer::Default);
+    pointer_.SetUnlessBusy(Pointer::Default);
     QWidget::mouseMoveEvent(event);
 }
 
 bool SecondaryWindow::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
-    if ((type == QEvent::Enter || type == QEvent::MouseMove || type == QEvent::HoverMove) &&
-        pointer_ != Pointer::Hourglass)
-        SetPointer(qobject_cast<QPushButton*>(watched) ? Pointer::Custom : Pointer::Default);
+    if (type == QEvent::Enter || type == QEvent::MouseMove || type == QEvent::HoverMove)
+        pointer_.SetUnlessBusy(qobject_cast<QPushButton*>(watched) ? Pointer::Custom : Pointer::Default);
     return QWidget::eventFilter(watched, event);
 }
 

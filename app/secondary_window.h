@@ -6,46 +6,51 @@
 // elsewhere, and neither while its hourglass shows.
 #pragma once
 
-#include <QCursor>
-#include <QPointer>
 #include <QWidget>
 
-#include <functional>
-
-#include "platform/command_context.h"
+#include "app/window_run.h"
+#include "app/window_setup.h"
+#include "platform/dialogs.h"
+#include "platform/settings_store.h"
+#include "platform/window_status.h"
 
 class QPushButton;
 
 namespace plinthor::app {
 
-// Gives a window and its frames, check boxes, option buttons and labels the
-// system's button-face colour.
-void SetFormFaceColor(QWidget* window);
+// What a secondary window works with.
+struct SecondaryServices {
+    platform::Dialogs& dialogs;
+    platform::SettingsStore& settings;
+    RunLauncher& launcher;
+    platform::WindowStatus& mainWindow;  // closing or not
+    QString appTitle;
+    QString programFolder;  // where HAND-M.CUR is looked for
+};
 
 class SecondaryWindow : public QWidget {
     Q_OBJECT
 public:
-    enum class Pointer { Default = 0, Hourglass = 11, Custom = 99 };
+    SecondaryWindow(SecondaryServices services, const QString& name, const QString& caption, int clientHeightTwips);
 
-    SecondaryWindow(platform::CommandContext& context, const QString& name, const QString& caption, int clientHeightTwips);
-
-    Pointer MousePointer() const { return pointer_; }
-    void SetPointer(Pointer pointer);
+    Pointer MousePointer() const { return pointer_.Value(); }
+    void SetPointer(Pointer pointer) { pointer_.Set(pointer); }
 
 protected:
     QPushButton* AddButton(const char* name, const char* caption, int left, int top, int width, int height);
-    QRect Twips(int left, int top, int width, int height) const;
+    QRect Twips(int left, int top, int width, int height) const { return TwipsRect(this, left, top, width, height); }
     void closeEvent(QCloseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     // Frames whose background gives the default pointer.
     void WatchBackground(QWidget* widget);
+    // Runs a mode for the handler `handler` of this window, with its pointer.
+    void Launch(const char* handler, const RunLauncher::Run& run);
+    // A help box for the handler `handler`.
+    void ShowHelp(const char* handler, const QString& text);
 
-    platform::CommandContext& context_;
-
-private:
-    Pointer pointer_ = Pointer::Default;
-    QCursor hand_;
+    SecondaryServices s_;
+    WindowPointer pointer_;
 };
 
 }  // namespace plinthor::app

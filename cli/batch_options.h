@@ -6,8 +6,9 @@
 #include <QStringList>
 
 #include <optional>
-#include <stdexcept>
 #include <vector>
+
+#include "platform/error.h"
 
 namespace plinthor::cli {
 
@@ -38,14 +39,10 @@ struct BatchOptions {
     std::vector<Input> inputs;
 };
 
-// A command line that cannot be run; the message says why.
-class UsageError : public std::runtime_error {
+// A command line that cannot be run; the description says why.
+class UsageError : public Error {
 public:
-    explicit UsageError(const QString& message) : std::runtime_error(message.toStdString()), message_(message) {}
-    const QString& Message() const { return message_; }
-
-private:
-    QString message_;
+    using Error::Error;
 };
 
 // Reads the arguments (without the program name). Options and paths may

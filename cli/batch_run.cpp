@@ -7,8 +7,6 @@
 #include <QSaveFile>
 #include <QTemporaryFile>
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -22,11 +20,11 @@
 #include "extract/rtf/rtf_to_text.h"
 #include "extract/run.h"
 #include "filelist/folder_scan.h"
-#include "filelist/list_file.h"
 #include "output/aligned_text.h"
 #include "output/text_file_writer.h"
 #include "output/workbook_writer.h"
-#include "platform/error_trap.h"
+#include "extract/result_list_sink.h"
+#include "platform/system.h"
 #include "platform/text_file.h"
 
 namespace plinthor::cli {
@@ -40,83 +38,67 @@ int Jobs(const BatchOptions& options) {
     return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 }
 
-// The window's run, fed from the input list and converting on `jobs`
-// threads. Boxes become lines on standard error.
-class BatchRunHost final : public RunHost {
+// The input list, converted on `jobs` threads a few files ahead of the run.
+class BatchInput final : public RunInput {
 public:
-    BatchRunHost(const QStringList& files, int jobs, BatchIo& io) : files_(files), jobs_(jobs), io_(io) {}
+    BatchInput(const QStringList& files, int jobs, BatchIo& io) : files_(files), jobs_(jobs), io_(io) {}
 
     qsizetype FileCount() const override { return files_.size(); }
-    QString FileAt(qsizetype row) const override { return files_.value(row); }
-    void SetProgress(int, const QString&) override {}
-    void SetBusy(bool) override {}
-    void Yield() override {}
-    bool Abandoned() const override { return false; }
-
-    ConversionOutcome Convert(const QString& path, const QString&, bool) override {
+    QString FilePath(qsizetype row) const override { return files_.value(row); }
+    ConversionOutcome Convert(qsizetype row, const QString& path, RunDisplay*) override {
         // Started on first use: a run that stops at its message converts nothing.
         if (!converter_) converter_ = std::make_unique<OrderedConverter>(files_, jobs_);
-        // The runs ask for the files in list order; anything else is converted here.
-        ConversionOutcome outcome;
-        if (taken_ < files_.size() && files_[taken_] == path) {
-            outcome = converter_->Take(taken_++);
-        } else {
-            RtfFileConverter converter;
-            outcome = ConvertToOutcome(converter, path);
-        }
+        const ConversionOutcome outcome = converter_->Take(row);
         if (io_.progress) io_.progress->FileDone(path, QFileInfo(path).size());
-        if (!outcome.ok) {
-            ++failed_;
-            failedPath_ = path;
-        }
         return outcome;
     }
-
-    void ReportError(int, const QString& description) override {
-        // The runs report a file they could not convert right after converting it.
-        if (!failedPath_.isNull()) {
-            io_.error(failedPath_ + QStringLiteral(": ") + description);
-            failedPath_.clear();
-        } else {
-            io_.error(QStringLiteral("plinthor-batch: ") + description);
-        }
-    }
-    void ReportNumberPieceError(int, const QString& piece, const QString& description) override {
-        io_.error(QStringLiteral("plinthor-batch: --line-numbers: '%1': %2").arg(piece, description));
-    }
-    void ShowMessage(const QString& text) override {
-        io_.error(text);
-        messageShown_ = true;
-    }
-
-    int Failed() const { return failed_; }
-    bool MessageShown() const { return messageShown_; }
 
 private:
     const QStringList& files_;
     const int jobs_;
     BatchIo& io_;
     std::unique_ptr<OrderedConverter> converter_;
-    qsizetype taken_ = 0;
+};
+
+// Boxes become lines on standard error; a file that failed is named.
+class BatchReport final : public RunReport {
+public:
+    explicit BatchReport(BatchIo& io) : io_(io) {}
+    void Message(const QString& text) override {
+        io_.error(text);
+        messageShown_ = true;
+    }
+    void FileFailed(const QString& path, int, const QString& description) override {
+        io_.error(path + QStringLiteral(": ") + description);
+        ++failed_;
+    }
+    void BadNumber(int, const QString& piece, const QString& description) override {
+        io_.error(QStringLiteral("plinthor-batch: --line-numbers: '%1': %2").arg(piece, description));
+    }
+    int Failed() const { return failed_; }
+    bool MessageShown() const { return messageShown_; }
+
+private:
+    BatchIo& io_;
     int failed_ = 0;
-    QString failedPath_;
     bool messageShown_ = false;
 };
 
-// An error that stops the output; its message names the file.
-struct WriteFailure {
-    QString message;
+// An output that could not be written; the description names the file.
+class OutputError : public Error {
+public:
+    using Error::Error;
 };
 
 void WriteAll(QIODevice& device, const QByteArray& bytes, const QString& name) {
     if (device.write(bytes) != bytes.size())
-        throw WriteFailure{QStringLiteral("cannot write %1: %2").arg(name, device.errorString())};
+        throw OutputError(QStringLiteral("cannot write %1: %2").arg(name, device.errorString()));
 }
 
 void WriteText(const output::ResultTable& table, QIODevice& device, const QString& name) {
     const std::optional<std::vector<qsizetype>> widths = output::ColumnWidths(table, output::Headers::Counted);
     const output::SaveOutcome saved = output::WriteAlignedText(table, *widths, device, name, {});
-    if (!saved.Saved()) throw WriteFailure{QStringLiteral("cannot write %1: %2").arg(name, saved.description)};
+    if (!saved.Saved()) throw OutputError(QStringLiteral("cannot write %1: %2").arg(name, saved.description));
 }
 
 void WriteJsonLines(const output::ResultTable& table, QIODevice& device, const QString& name) {
@@ -154,7 +136,7 @@ void WriteToDevice(const output::ResultTable& table, Format format, QIODevice& d
         WriteJsonLines(table, device, name);
         break;
     case Format::Xlsx:
-        throw WriteFailure{QStringLiteral("a workbook cannot go to %1").arg(name)};
+        throw OutputError(QStringLiteral("a workbook cannot go to %1").arg(name));
     }
 }
 
@@ -165,18 +147,16 @@ void WriteWorkbookFile(const output::ResultTable& table, const QString& path) {
     QTemporaryFile reserved(target.absolutePath() + QStringLiteral("/.") + target.fileName() +
                             QStringLiteral(".XXXXXX"));
     if (!reserved.open())
-        throw WriteFailure{QStringLiteral("cannot write %1: %2").arg(path, reserved.errorString())};
+        throw OutputError(QStringLiteral("cannot write %1: %2").arg(path, reserved.errorString()));
     const QString temporary = reserved.fileName();
     reserved.close();
     const output::WorkbookOutcome written = output::WriteWorkbook(table, temporary);
     if (!written.Written())
-        throw WriteFailure{QStringLiteral("cannot write %1: %2").arg(path, written.description)};
+        throw OutputError(QStringLiteral("cannot write %1: %2").arg(path, written.description));
     // A temporary file is private; the workbook gets the mode of any new file.
-    const mode_t mask = umask(0);
-    umask(mask);
-    chmod(QFile::encodeName(temporary).constData(), 0666 & ~mask);
+    platform::GiveNewFilePermissions(temporary);
     if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData()) != 0)
-        throw WriteFailure{QStringLiteral("cannot write %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)))};
+        throw OutputError(QStringLiteral("cannot write %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
     reserved.setAutoRemove(false);
 }
 
@@ -192,10 +172,10 @@ void WriteResults(const platform::ListModel& results, const BatchOptions& option
     }
     QSaveFile file(options.output);
     if (!file.open(QIODevice::WriteOnly))
-        throw WriteFailure{QStringLiteral("cannot write %1: %2").arg(options.output, file.errorString())};
+        throw OutputError(QStringLiteral("cannot write %1: %2").arg(options.output, file.errorString()));
     WriteToDevice(table, options.format, file, options.output);
     if (!file.commit())
-        throw WriteFailure{QStringLiteral("cannot write %1: %2").arg(options.output, file.errorString())};
+        throw OutputError(QStringLiteral("cannot write %1: %2").arg(options.output, file.errorString()));
 }
 
 int RunToText(const BatchOptions& options, const QStringList& files, int inputFailures, BatchIo& io) {
@@ -209,7 +189,7 @@ int RunToText(const BatchOptions& options, const QStringList& files, int inputFa
             if (io.progress) io.progress->FileDone(path, QFileInfo(path).size());
         });
     } catch (const std::exception& e) {
-        io.error(QStringLiteral("plinthor-batch: ") + QString::fromUtf8(e.what()));
+        io.error(QStringLiteral("plinthor-batch: ") + DescriptionOf(e));
         return kExitCannotWrite;
     }
     return report.failed || inputFailures ? kExitSomeFailed : kExitOk;
@@ -230,15 +210,15 @@ QStringList GatherInputs(const std::vector<BatchOptions::Input>& inputs, BatchIo
         }
         QStringList lines;
         if (input.path == kStdin) {
-            lines = ListFileLines(io.readStdin());
+            lines = platform::TextLines(io.readStdin());
         } else if (!platform::FileIsPresent(input.path)) {
             io.error(input.path + QStringLiteral(": ") + kFileNotFound);
             ++failures;
             continue;
         } else {
             try {
-                lines = ReadListFile(input.path);
-            } catch (const platform::AppError& e) {
+                lines = platform::ReadTextFileLines(input.path);
+            } catch (const Error& e) {
                 io.error(input.path + QStringLiteral(": ") + e.Description());
                 ++failures;
                 continue;
@@ -254,13 +234,13 @@ QStringList GatherTextSetItems(const BatchOptions& options, BatchIo& io) {
     QStringList items = options.textSetItems;
     for (const QString& file : options.textSetFiles) {
         if (file == kStdin) {
-            items << TextSetItemsFromLines(platform::SplitTextLines(QString::fromUtf8(io.readStdin())));
+            items << TextSetItemsFromLines(platform::TextLines(io.readStdin()));
             continue;
         }
         if (!platform::FileIsPresent(file)) throw UsageError(file + QStringLiteral(": ") + kFileNotFound);
         try {
             items << TextSetItemsFromLines(platform::ReadTextFileLines(file));
-        } catch (const platform::AppError& e) {
+        } catch (const Error& e) {
             throw UsageError(file + QStringLiteral(": ") + e.Description());
         }
     }
@@ -275,41 +255,43 @@ int RunBatch(const BatchOptions& options, BatchIo& io) {
     if (io.progress) io.progress->SetTotal(files.size());
     if (options.mode == Mode::ToText) return RunToText(options, files, inputFailures, io);
 
-    BatchRunHost host(files, Jobs(options), io);
+    BatchInput input(files, Jobs(options), io);
     platform::ListModel results;
+    ResultListSink sink(results);
+    BatchReport report(io);
+    const RunParts parts{input, sink, report, nullptr};
     RunOptions runOptions;
     runOptions.removeDuplicates = options.removeDuplicates;
     runOptions.showSource = options.showSource;
     switch (options.mode) {
     case Mode::AllLines:
-        RunAllLines(host, results, runOptions);
+        RunAllLines(parts, runOptions);
         break;
     case Mode::Containing:
     case Mode::NotContaining:
-        RunContaining(host, results, runOptions, options.mode == Mode::Containing,
-                      [&options] { return options.text; });
+        RunContaining(parts, runOptions, options.mode == Mode::Containing, [&options] { return options.text; });
         break;
     case Mode::LineNumbers:
-        RunByNumber(host, results, runOptions, options.text);
+        RunByNumber(parts, runOptions, options.text);
         break;
     case Mode::Between:
-        RunBetween(host, results, runOptions, options.x, options.y);
+        RunBetween(parts, runOptions, options.x, options.y);
         break;
     case Mode::TextSet:
-        RunTextSet(host, results, runOptions, [&items] { return items; });
+        RunTextSet(parts, runOptions, [&items] { return items; });
         break;
     case Mode::ToText:
         break;
     }
     if (io.progress) io.progress->Clear();
-    if (host.MessageShown()) return kExitUsage;
+    if (report.MessageShown()) return kExitUsage;
     try {
         WriteResults(results, options, io);
-    } catch (const WriteFailure& failure) {
-        io.error(QStringLiteral("plinthor-batch: ") + failure.message);
+    } catch (const OutputError& failure) {
+        io.error(QStringLiteral("plinthor-batch: ") + failure.Description());
         return kExitCannotWrite;
     }
-    return host.Failed() || inputFailures ? kExitSomeFailed : kExitOk;
+    return report.Failed() || inputFailures ? kExitSomeFailed : kExitOk;
 }
 
 }  // namespace plinthor::cli

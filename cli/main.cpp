@@ -3,8 +3,6 @@
 #include <QFile>
 #include <QStringList>
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -12,6 +10,7 @@
 
 #include "cli/batch_options.h"
 #include "cli/batch_run.h"
+#include "platform/system.h"
 
 namespace {
 
@@ -42,7 +41,7 @@ int main(int argc, char* argv[]) {
     try {
         options = ParseBatchArguments(args);
     } catch (const UsageError& e) {
-        return UsageFailure(e.Message());
+        return UsageFailure(e.Description());
     }
     if (options.help) {
         std::fputs(BatchUsage().toLocal8Bit().constData(), stdout);
@@ -56,7 +55,7 @@ int main(int argc, char* argv[]) {
     QFile out;
     if (!out.open(stdout, QIODevice::WriteOnly)) return UsageFailure(QStringLiteral("cannot write to standard output"));
     std::optional<ProgressLine> progress;
-    if (!options.quiet && isatty(STDERR_FILENO)) progress.emplace(stderr);
+    if (!options.quiet && plinthor::platform::StandardErrorIsTerminal()) progress.emplace(stderr);
 
     BatchIo io;
     io.out = &out;
@@ -79,7 +78,7 @@ int main(int argc, char* argv[]) {
         return status;
     } catch (const UsageError& e) {
         if (progress) progress->Clear();
-        return UsageFailure(e.Message());
+        return UsageFailure(e.Description());
     } catch (const std::exception& e) {
         if (progress) progress->Clear();
         PrintLine(stderr, QStringLiteral("plinthor-batch: %1").arg(QString::fromUtf8(e.what())));

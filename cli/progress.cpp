@@ -3,7 +3,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#include "filelist/paths.h"
+#include "platform/paths.h"
 
 namespace plinthor::cli {
 namespace {

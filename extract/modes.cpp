@@ -2,12 +2,11 @@
 
 #include <cmath>
 
-#include "platform/error_trap.h"
 
 namespace plinthor {
 namespace {
 
-bool IsBlank(QChar c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; }
+bool IsNumberBlank(QChar c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; }
 bool IsDigit(QChar c) { return c >= u'0' && c <= u'9'; }
 
 }  // namespace
@@ -17,7 +16,7 @@ double LeadingNumber(QStringView text) {
     QString number;
     qsizetype i = 0;
     const auto next = [&]() -> QChar {
-        while (i < text.size() && IsBlank(text[i])) ++i;
+        while (i < text.size() && IsNumberBlank(text[i])) ++i;
         return i < text.size() ? text[i] : QChar();
     };
     QChar c = next();
@@ -63,14 +62,14 @@ double LeadingNumber(QStringView text) {
     return ok && std::isfinite(v) ? v : 0;
 }
 
-int ToInteger16(const QString& piece) {
+Integer16 ToInteger16(const QString& piece) {
     const QString t = piece.trimmed();
     bool ok = false;
     const double v = t.toDouble(&ok);
-    if (t.isEmpty() || !ok || !std::isfinite(v)) throw platform::AppError(QStringLiteral("Type mismatch"));
+    if (t.isEmpty() || !ok || !std::isfinite(v)) return {std::nullopt, QStringLiteral("Type mismatch")};
     const double rounded = std::nearbyint(v);
-    if (rounded < -32768 || rounded > 32767) throw platform::AppError(QStringLiteral("Overflow"));
-    return static_cast<int>(rounded);
+    if (rounded < -32768 || rounded > 32767) return {std::nullopt, QStringLiteral("Overflow")};
+    return {static_cast<int>(rounded), {}};
 }
 
 std::vector<NumberEntry> ParseNumberList(const QString& list,
@@ -79,11 +78,12 @@ std::vector<NumberEntry> ParseNumberList(const QString& list,
     for (const QString& piece : list.split(u',')) {
         NumberEntry e;
         e.raw = piece;
-        try {
-            e.integer = ToInteger16(piece);
-            e.value = *e.integer;
-        } catch (const platform::AppError& error) {
-            if (onError) onError(piece, error.Description());
+        const Integer16 number = ToInteger16(piece);
+        e.integer = number.value;
+        if (number.value) {
+            e.value = *number.value;
+        } else {
+            if (onError) onError(piece, number.error);
             e.value = LeadingNumber(piece);
         }
         entries.push_back(e);

@@ -16,8 +16,9 @@ namespace plinthor {
 
 // True when `loweredText` occurs in `loweredLine`: both already lowered
 // (QString::toLower), so a run lowers each line once. An empty text occurs
-// in every line except an empty one.
-inline bool ContainsLowered(QStringView loweredLine, QStringView loweredText) {
+// in every line except an empty one (unlike the list filters' test, for
+// which every text contains the empty text).
+inline bool OccursInNonEmptyLine(QStringView loweredLine, QStringView loweredText) {
     return loweredText.isEmpty() ? !loweredLine.isEmpty() : loweredLine.contains(loweredText);
 }
 
@@ -38,8 +39,13 @@ struct NumberEntry {
 double LeadingNumber(QStringView text);
 
 // A piece as a 16-bit integer: blanks around it allowed, fractions rounded
-// half to even; throws AppError ("Type mismatch", "Overflow") otherwise.
-int ToInteger16(const QString& piece);
+// half to even. Otherwise no value, and the reason in `error` ("Type
+// mismatch", "Overflow").
+struct Integer16 {
+    std::optional<int> value;
+    QString error;
+};
+Integer16 ToInteger16(const QString& piece);
 
 // Cuts `list` at every comma and normalises each piece; `onError(piece,
 // description)` runs once for each piece that fails.

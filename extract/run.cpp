@@ -4,32 +4,21 @@
 
 #include "extract/lines.h"
 #include "extract/modes.h"
-#include "filelist/paths.h"
+#include "platform/paths.h"
 
 namespace plinthor {
 
-void SetUpResultColumns(ListModel& results, bool showSource) {
-    results.ClearColumns();
-    if (showSource)
-        results.SetColumns({{QStringLiteral("Source Filename"), 3000}, {QStringLiteral("Extraction Results"), 4400}});
-    else
-        results.SetColumns({{QStringLiteral("Results"), 7000}});
+using platform::kIdleProgressText;
+
+QList<ResultColumn> StartupResultColumns() { return {{QStringLiteral("Results"), 7300}}; }
+
+QList<ResultColumn> ResultColumns(bool showSource) {
+    if (showSource) return {{QStringLiteral("Source Filename"), 3000}, {QStringLiteral("Extraction Results"), 4400}};
+    return {{QStringLiteral("Results"), 7000}};
 }
 
-void SetUpStartupResultColumns(ListModel& results) { results.SetColumns({{QStringLiteral("Results"), 7300}}); }
-
-bool ResultAdder::Add(const QString& path, const QString& text) {
-    if (options_.removeDuplicates) {
-        const bool exists = options_.showSource ? results_.SubItemExists(text) : results_.RowExists(text);
-        if (exists) return false;
-    }
-    if (options_.showSource) {
-        results_.AddRow(path);
-        results_.SetLastSubItem(text);
-    } else {
-        results_.AddRow(text);
-    }
-    return true;
+QString LookingAtHeader(const QString& path) {
+    return path.isEmpty() ? QStringLiteral("Results") : QStringLiteral("Results - Looking at: ") + path;
 }
 
 int ProgressPosition(qsizetype i, qsizetype n) {
@@ -39,85 +28,8 @@ int ProgressPosition(qsizetype i, qsizetype n) {
 
 namespace {
 
-// How a mode shows which file it reads, and the line its error box names
-// when a file cannot be converted.
-struct FileLoop {
-    enum class Progress { ProcessingText, PositionOnly, Header };
-    Progress progress = Progress::ProcessingText;
-    int convertLine = 132;
-    bool yields = true;
-};
-
-// The file step of every run: for each FileList row (n taken at the start,
-// rows read afresh), show progress, yield, convert, and hand the text to
-// `perFile`, which returns false to end the run. A file that cannot be
-// converted is reported and adds nothing. False when the run was abandoned.
-template <class PerFile>
-bool ForEachFile(RunHost& host, ListModel& results, const FileLoop& loop, PerFile&& perFile) {
-    const qsizetype n = host.FileCount();
-    for (qsizetype i = 0; i < n; ++i) {
-        if (host.Abandoned()) return false;
-        // Rows removed during the run leave nothing more to do.
-        if (i >= host.FileCount()) break;
-        const QString path = host.FileAt(i);
-        switch (loop.progress) {
-        case FileLoop::Progress::ProcessingText:
-            host.SetProgress(ProgressPosition(i + 1, host.FileCount()), QStringLiteral("Processing: ") + FileNameOfPath(path));
-            break;
-        case FileLoop::Progress::PositionOnly:
-            host.SetBusy(true);
-            host.SetProgress(ProgressPosition(i + 1, host.FileCount()), QString());
-            break;
-        case FileLoop::Progress::Header:
-            results.SetHeader(0, QStringLiteral("Results - Looking at: ") + path);
-            break;
-        }
-        if (loop.yields) {
-            host.Yield();
-            if (host.Abandoned()) return false;
-        }
-        host.SetBusy(true);
-        const QString next = i + 1 < host.FileCount() ? host.FileAt(i + 1) : QString();
-        const ConversionOutcome converted = host.Convert(path, next, loop.yields);
-        if (converted.abandoned || host.Abandoned()) return false;
-        if (!converted.ok) {
-            host.ReportError(loop.convertLine, converted.error);
-        } else if (!perFile(path, converted.text)) {
-            return false;
-        }
-        if (loop.progress == FileLoop::Progress::PositionOnly) {
-            // This mode resets its display after every file.
-            host.SetBusy(false);
-            host.SetProgress(0, kIdleProgressText);
-        }
-    }
-    return true;
-}
-
-void RunEnd(RunHost& host) {
-    host.SetBusy(false);
-    host.SetProgress(0, kIdleProgressText);
-}
-
-// The checks of the modes with a text to fill out: ResultList is left alone
-// when the text is missing or FileList is empty; otherwise it is emptied and
-// set up for the layout.
-bool StartRun(RunHost& host, ListModel& results, const RunOptions& options, bool textMissing,
-              const QString& fillOutMessage) {
-    if (textMissing) {
-        host.ShowMessage(fillOutMessage);
-        return false;
-    }
-    if (host.FileCount() == 0) {
-        host.ShowMessage(kNoFilesMessage);
-        return false;
-    }
-    results.Clear();
-    SetUpResultColumns(results, options.showSource);
-    return true;
-}
-
-// Line labels of the error boxes for a file that cannot be converted.
+// Line labels of the error boxes for a file that cannot be converted, and
+// for a bad piece of the by-number list.
 constexpr int kAllLinesConvert = 132;
 constexpr int kContainingConvert = 130;
 constexpr int kByNumberPieces = 124;
@@ -125,132 +37,217 @@ constexpr int kByNumberConvert = 136;
 constexpr int kBetweenConvert = 126;
 constexpr int kTextSetConvert = 128;
 
-}  // namespace
-
-void RunAllLines(RunHost& host, ListModel& results, const RunOptions& options) {
-    results.Clear();
-    if (host.FileCount() == 0) {
-        host.ShowMessage(kNoFilesMessage);
-        return;
+// Adds results honouring both options. With "Remove duplicate results" on,
+// a result whose text is already held is dropped: the text is compared, not
+// the source path, in both layouts.
+class ResultAdder {
+public:
+    ResultAdder(ResultSink& sink, const RunOptions& options) : sink_(sink), options_(options) {}
+    // False when the sink stopped the run.
+    bool Add(const QString& path, QStringView text) {
+        if (options_.removeDuplicates && sink_.Holds(text)) return true;
+        return sink_.Add(path, text);
     }
-    SetUpResultColumns(results, options.showSource);
-    ResultAdder adder(results, options);
-    FileLoop loop;
-    loop.convertLine = kAllLinesConvert;
-    const bool finished = ForEachFile(host, results, loop, [&](const QString& path, const QString& text) {
-        bool goOn = true;
-        ForEachLine(text, [&](QStringView line) {
-            host.Yield();
-            if (host.Abandoned()) return goOn = false;
-            adder.Add(path, line.toString());
-            return true;
-        });
-        return goOn;
-    });
-    if (finished) RunEnd(host);
+
+private:
+    ResultSink& sink_;
+    RunOptions options_;
+};
+
+// How a mode shows which file it reads, and the line its error box names
+// when a file cannot be converted.
+struct FileLoop {
+    enum class Progress { ProcessingText, PositionOnly, Header };
+    Progress progress = Progress::ProcessingText;
+    int convertLine = kAllLinesConvert;
+    bool yields = true;
+};
+
+// The file step of every run: for each FileList row (n taken at the start,
+// rows read afresh), show progress, yield, convert, and hand the text to
+// `perFile`, which returns false to end the run. A file that cannot be
+// converted is reported and adds nothing. False when the run ended early.
+template <class PerFile>
+bool ForEachFile(const RunParts& parts, const FileLoop& loop, PerFile&& perFile) {
+    RunInput& input = parts.input;
+    RunDisplay* display = parts.display;
+    const qsizetype n = input.FileCount();
+    for (qsizetype i = 0; i < n; ++i) {
+        // Rows removed during the run leave nothing more to do.
+        if (i >= input.FileCount()) break;
+        const QString path = input.FilePath(i);
+        switch (loop.progress) {
+        case FileLoop::Progress::ProcessingText:
+            if (display)
+                display->SetProgress(ProgressPosition(i + 1, input.FileCount()),
+                                     QStringLiteral("Processing: ") + FileNameOfPath(path));
+            break;
+        case FileLoop::Progress::PositionOnly:
+            if (display) {
+                display->SetBusy(true);
+                display->SetProgress(ProgressPosition(i + 1, input.FileCount()), QString());
+            }
+            break;
+        case FileLoop::Progress::Header:
+            parts.results.SetLookingAt(path);
+            break;
+        }
+        if (display && loop.yields && !display->Yield()) return false;
+        if (display) display->SetBusy(true);
+        const ConversionOutcome converted = input.Convert(i, path, loop.yields ? display : nullptr);
+        if (converted.abandoned) return false;
+        if (!converted.ok) {
+            parts.report.FileFailed(path, loop.convertLine, converted.error);
+        } else if (!perFile(path, converted.text)) {
+            return false;
+        }
+        if (loop.progress == FileLoop::Progress::PositionOnly && display) {
+            // This mode resets its display after every file.
+            display->SetBusy(false);
+            display->SetProgress(0, kIdleProgressText);
+        }
+    }
+    return true;
 }
 
-void RunContaining(RunHost& host, ListModel& results, const RunOptions& options, bool containing,
+// Calls `perLine(line, lineNumber)` for each line of `text`, yielding before
+// each; false when the run ended early.
+template <class PerLine>
+bool ForEachLineYielding(RunDisplay* display, const QString& text, PerLine&& perLine) {
+    bool goOn = true;
+    qsizetype lineNumber = 0;
+    ForEachLine(text, [&](QStringView line) {
+        if (display && !display->Yield()) return goOn = false;
+        return goOn = perLine(line, ++lineNumber);
+    });
+    return goOn;
+}
+
+void RunEnd(RunDisplay* display) {
+    if (!display) return;
+    display->SetBusy(false);
+    display->SetProgress(0, kIdleProgressText);
+}
+
+// The checks of the modes with a text to fill out: the results are left
+// alone when the text is missing or FileList is empty; otherwise they are
+// emptied and laid out.
+bool StartRun(const RunParts& parts, const RunOptions& options, bool textMissing, const QString& fillOutMessage) {
+    if (textMissing) {
+        parts.report.Message(fillOutMessage);
+        return false;
+    }
+    if (parts.input.FileCount() == 0) {
+        parts.report.Message(kNoFilesMessage);
+        return false;
+    }
+    parts.results.Clear();
+    parts.results.SetLayout(options.showSource);
+    return true;
+}
+
+}  // namespace
+
+void RunAllLines(const RunParts& parts, const RunOptions& options) {
+    // Unlike the other modes, the results go before the check.
+    parts.results.Clear();
+    if (parts.input.FileCount() == 0) {
+        parts.report.Message(kNoFilesMessage);
+        return;
+    }
+    parts.results.SetLayout(options.showSource);
+    ResultAdder adder(parts.results, options);
+    const bool finished = ForEachFile(parts, FileLoop{}, [&](const QString& path, const QString& text) {
+        return ForEachLineYielding(parts.display, text, [&](QStringView line, qsizetype) { return adder.Add(path, line); });
+    });
+    if (finished) RunEnd(parts.display);
+}
+
+void RunContaining(const RunParts& parts, const RunOptions& options, bool containing,
                    const std::function<QString()>& boxText) {
-    if (!StartRun(host, results, options, boxText().isEmpty(), kFillOutTextMessage)) return;
-    ResultAdder adder(results, options);
+    if (!StartRun(parts, options, boxText().isEmpty(), kFillOutTextMessage)) return;
+    ResultAdder adder(parts.results, options);
     FileLoop loop;
     loop.convertLine = kContainingConvert;
     QString lastText, loweredText;
-    const bool finished = ForEachFile(host, results, loop, [&](const QString& path, const QString& text) {
-        bool goOn = true;
-        ForEachLine(text, [&](QStringView line) {
-            host.Yield();
-            if (host.Abandoned()) return goOn = false;
+    QString loweredLine;
+    const bool finished = ForEachFile(parts, loop, [&](const QString& path, const QString& text) {
+        return ForEachLineYielding(parts.display, text, [&](QStringView line, qsizetype) {
             // The box may change during the run; lower it only when it did.
             const QString current = boxText();
             if (current != lastText || loweredText.isNull()) {
                 lastText = current;
                 loweredText = current.toLower();
             }
-            const QString original = line.toString();
-            if (ContainsLowered(original.toLower(), loweredText) == containing) adder.Add(path, original);
-            return true;
+            loweredLine = line.toString().toLower();
+            if (OccursInNonEmptyLine(loweredLine, loweredText) != containing) return true;
+            return adder.Add(path, line);
         });
-        return goOn;
     });
-    if (finished) RunEnd(host);
+    if (finished) RunEnd(parts.display);
 }
 
-void RunByNumber(RunHost& host, ListModel& results, const RunOptions& options, const QString& numbers) {
-    if (!StartRun(host, results, options, numbers.isEmpty(), kFillOutTextMessage)) return;
-    host.SetBusy(true);
+void RunByNumber(const RunParts& parts, const RunOptions& options, const QString& numbers) {
+    if (!StartRun(parts, options, numbers.isEmpty(), kFillOutTextMessage)) return;
+    if (parts.display) parts.display->SetBusy(true);
     // Built once per run, before any file is read; a bad piece is reported
     // and still matches by its leading number.
-    const std::vector<NumberEntry> entries =
-        ParseNumberList(numbers, [&](const QString& piece, const QString& error) {
-            host.ReportNumberPieceError(kByNumberPieces, piece, error);
-        });
-    ResultAdder adder(results, options);
+    const std::vector<NumberEntry> entries = ParseNumberList(numbers, [&](const QString& piece, const QString& error) {
+        parts.report.BadNumber(kByNumberPieces, piece, error);
+    });
+    ResultAdder adder(parts.results, options);
     FileLoop loop;
     loop.convertLine = kByNumberConvert;
-    const bool finished = ForEachFile(host, results, loop, [&](const QString& path, const QString& text) {
-        bool goOn = true;
-        qsizetype lineNumber = 0;
-        ForEachLine(text, [&](QStringView line) {
-            ++lineNumber;
-            host.Yield();
-            if (host.Abandoned()) return goOn = false;
-            host.SetResultsEnabled(false);
-            if (LineSelected(entries, lineNumber)) adder.Add(path, line.toString());
-            host.SetResultsEnabled(true);
-            return true;
+    const bool finished = ForEachFile(parts, loop, [&](const QString& path, const QString& text) {
+        return ForEachLineYielding(parts.display, text, [&](QStringView line, qsizetype lineNumber) {
+            return !LineSelected(entries, lineNumber) || adder.Add(path, line);
         });
-        return goOn;
     });
-    if (finished) RunEnd(host);
+    if (finished) RunEnd(parts.display);
 }
 
-void RunBetween(RunHost& host, ListModel& results, const RunOptions& options, const QString& x, const QString& y) {
-    if (!StartRun(host, results, options, x.isEmpty() || y.isEmpty(), kFillOutXAndYMessage)) return;
-    ResultAdder adder(results, options);
+void RunBetween(const RunParts& parts, const RunOptions& options, const QString& x, const QString& y) {
+    if (!StartRun(parts, options, x.isEmpty() || y.isEmpty(), kFillOutXAndYMessage)) return;
+    ResultAdder adder(parts.results, options);
     FileLoop loop;
     loop.progress = FileLoop::Progress::PositionOnly;
     loop.convertLine = kBetweenConvert;
     loop.yields = false;
-    ForEachFile(host, results, loop, [&](const QString& path, const QString& text) {
+    ForEachFile(parts, loop, [&](const QString& path, const QString& text) {
         for (const QString& piece : GetTextBetween(text, x, y))
-            if (!piece.isEmpty()) adder.Add(path, piece);
+            if (!piece.isEmpty() && !adder.Add(path, piece)) return false;
         return true;
     });
 }
 
-bool RunTextSet(RunHost& host, ListModel& results, const RunOptions& options,
-                const std::function<QStringList()>& items) {
-    if (host.FileCount() == 0) {
-        host.ShowMessage(kNoFilesMessage);
+bool RunTextSet(const RunParts& parts, const RunOptions& options, const std::function<QStringList()>& items) {
+    if (parts.input.FileCount() == 0) {
+        parts.report.Message(kNoFilesMessage);
         return false;
     }
-    host.SetBusy(true);
+    RunDisplay* display = parts.display;
+    if (display) display->SetBusy(true);
     const auto finish = [&] {
-        host.SetBusy(false);
-        results.SetHeader(0, QStringLiteral("Results"));
+        if (display) display->SetBusy(false);
+        parts.results.SetLookingAt(QString());
     };
     if (items().isEmpty()) {
-        host.SetBusy(false);
-        host.ShowMessage(kFillOutTextSetMessage);
+        if (display) display->SetBusy(false);
+        parts.report.Message(kFillOutTextSetMessage);
         finish();
         return true;
     }
-    // Unlike every other mode, the rows of earlier runs stay.
-    SetUpResultColumns(results, options.showSource);
-    ResultAdder adder(results, options);
+    // Unlike every other mode, the results of earlier runs stay.
+    parts.results.SetLayout(options.showSource);
+    ResultAdder adder(parts.results, options);
     FileLoop loop;
     loop.progress = FileLoop::Progress::Header;
     loop.convertLine = kTextSetConvert;
     QStringList lastItems;
     QStringList loweredItems;
-    const bool finished = ForEachFile(host, results, loop, [&](const QString& path, const QString& text) {
-        bool goOn = true;
-        ForEachLine(text, [&](QStringView line) {
-            host.Yield();
-            if (host.Abandoned()) return goOn = false;
-            host.SetResultsEnabled(false);
+    QString loweredLine;
+    const bool finished = ForEachFile(parts, loop, [&](const QString& path, const QString& text) {
+        return ForEachLineYielding(display, text, [&](QStringView line, qsizetype) {
             // The set may change during the run; lower it again only then.
             const QStringList current = items();
             if (current != lastItems) {
@@ -258,14 +255,11 @@ bool RunTextSet(RunHost& host, ListModel& results, const RunOptions& options,
                 loweredItems.clear();
                 for (const QString& item : current) loweredItems << item.toLower();
             }
-            const QString lowered = line.toString().toLower();
-            const QString original = line.toString();
+            loweredLine = line.toString().toLower();
             for (const QString& item : loweredItems)
-                if (ContainsLowered(lowered, item)) adder.Add(path, original);
-            host.SetResultsEnabled(true);
+                if (OccursInNonEmptyLine(loweredLine, item) && !adder.Add(path, line)) return false;
             return true;
         });
-        return goOn;
     });
     if (finished) finish();
     return finished;

@@ -1,108 +1,129 @@
-// The extraction run: the skeleton every mode shares (results reset, column
-// set-up, progress display, busy pointer, conversion, line split, result
-// add with the two options, run end), and "Extract All Lines".
+// The extraction run: the skeleton every mode shares (results reset, layout,
+// progress, busy pointer, conversion, line split, result add with the two
+// options, run end) and the six modes.
 //
-// A run talks to its window only through RunHost, so the same run works in
-// the window, in tests and in the batch command.
+// A run meets the world through four small roles, so the same run works in
+// the window, in the batch command and in tests:
+//   RunInput    the input files (read afresh at every step) and their texts
+//   ResultSink  where the results go, in order; it can say "stop"
+//   RunReport   messages and failures (message boxes, or error lines)
+//   RunDisplay  progress, the busy pointer and yields: the window's alone,
+//               a run without one shows nothing and never yields
 #pragma once
 
+#include <QList>
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 
 #include <functional>
 
 #include "extract/background_converter.h"
-#include "platform/list_model.h"
+#include "extract/options.h"
+#include "platform/window_status.h"
 
 namespace plinthor {
 
-using platform::ListModel;
-
-struct RunOptions {
-    bool removeDuplicates = false;  // "Remove duplicate results"
-    bool showSource = false;        // "Show source filename next to extracted text"
-};
-
-class RunHost {
+class RunDisplay {
 public:
-    virtual ~RunHost() = default;
-    // FileList, read afresh at every step (the user may change it mid-run).
-    virtual qsizetype FileCount() const = 0;
-    virtual QString FileAt(qsizetype row) const = 0;
-    virtual void SetProgress(int position, const QString& text) = 0;
+    virtual ~RunDisplay() = default;
+    // The busy pointer (hourglass) of the window that runs.
     virtual void SetBusy(bool busy) = 0;
-    // Lets the window handle its events (cheap: time-sliced).
-    virtual void Yield() = 0;
-    // True once the window is closing: the run ends at its next yield.
-    virtual bool Abandoned() const = 0;
-    // The text of `path`; `next` is the file the run will want after it.
-    // With `yieldWhileWaiting` false the window does not handle events while
-    // the file is converted (the between-X-and-Y run never yields).
-    virtual ConversionOutcome Convert(const QString& path, const QString& next, bool yieldWhileWaiting = true) = 0;
-    // ResultList is disabled while a line is tested by some modes.
-    virtual void SetResultsEnabled(bool) {}
-    // The error box for a failed step, labelled `line`.
-    virtual void ReportError(int line, const QString& description) = 0;
-    // A piece of the by-number list that is not a 16-bit integer. The window
-    // shows the description alone; a host without boxes may name the piece.
-    virtual void ReportNumberPieceError(int line, const QString& /*piece*/, const QString& description) {
-        ReportError(line, description);
-    }
-    virtual void ShowMessage(const QString& text) = 0;
+    // The progress bar: position 0..100 and its text; a null text moves the
+    // bar and keeps its text.
+    virtual void SetProgress(int position, const QString& text) = 0;
+    // Lets the window handle its events (cheap: time-sliced). False when the
+    // run must end at once: the window is closing.
+    virtual bool Yield() = 0;
 };
 
-inline const QString kIdleProgressText = QStringLiteral("Progress Bar");
+class RunInput {
+public:
+    virtual ~RunInput() = default;
+    virtual qsizetype FileCount() const = 0;
+    virtual QString FilePath(qsizetype row) const = 0;
+    // The text of file `row`, whose path is `path`. With a `display`, the
+    // window keeps handling its events while the text is not ready yet.
+    virtual ConversionOutcome Convert(qsizetype row, const QString& path, RunDisplay* display) = 0;
+};
+
+class ResultSink {
+public:
+    virtual ~ResultSink() = default;
+    // The results held so far go: the run starts afresh.
+    virtual void Clear() = 0;
+    // The run's layout: the results alone, or each beside its source.
+    virtual void SetLayout(bool showSource) = 0;
+    // The text-set run shows the file it reads (its FileList text) in the
+    // first column's header; an empty path when it has read them all.
+    virtual void SetLookingAt(const QString& path) = 0;
+    // True when a result with an equal text (exact, case-sensitive) is held.
+    virtual bool Holds(QStringView text) = 0;
+    // One result of the file whose FileList text is `source`. False ends the
+    // run: nothing will read further results.
+    virtual bool Add(const QString& source, QStringView text) = 0;
+};
+
+class RunReport {
+public:
+    virtual ~RunReport() = default;
+    // A message box with the application's title (or its batch equivalent).
+    virtual void Message(const QString& text) = 0;
+    // File `path` could not be converted; `line` labels the run's step.
+    virtual void FileFailed(const QString& path, int line, const QString& description) = 0;
+    // A piece of the by-number list that is not a 16-bit integer.
+    virtual void BadNumber(int line, const QString& piece, const QString& description) = 0;
+};
+
+struct RunParts {
+    RunInput& input;
+    ResultSink& results;
+    RunReport& report;
+    RunDisplay* display = nullptr;
+};
+
 inline const QString kNoFilesMessage = QStringLiteral("No files added.");
 inline const QString kFillOutTextMessage = QStringLiteral("Fill out text to use to extract lines.");
 inline const QString kFillOutXAndYMessage =
     QStringLiteral("Fill out starting text (or character) and fill out ending text (or character).");
 inline const QString kFillOutTextSetMessage = QStringLiteral("Fill out combobox text to use to extract lines.");
 
-// Column set-up: "Results" (7000 twips), or "Source Filename" (3000) and
-// "Extraction Results" (4400).
-void SetUpResultColumns(ListModel& results, bool showSource);
-// The columns ResultList has before any run.
-void SetUpStartupResultColumns(ListModel& results);
-
-// Adds results honouring both options. With "Remove duplicate results" on,
-// a result equal to one already listed is dropped: compared with the first
-// column in the plain layout and with the extracted text (second column)
-// when the source is shown.
-class ResultAdder {
-public:
-    ResultAdder(ListModel& results, const RunOptions& options) : results_(results), options_(options) {}
-    // True when a row was added.
-    bool Add(const QString& path, const QString& text);
-
-private:
-    ListModel& results_;
-    RunOptions options_;
+// The columns of ResultList: a header and a width in twips each.
+struct ResultColumn {
+    QString header;
+    int widthTwips = 0;
 };
+// Before any run: "Results" (7300 twips).
+QList<ResultColumn> StartupResultColumns();
+// A run's layout: "Results" (7000), or "Source Filename" (3000) and
+// "Extraction Results" (4400).
+QList<ResultColumn> ResultColumns(bool showSource);
+// The first header while the text-set run reads `path` ("Results - Looking
+// at: ..."), and "Results" once it has read them all (empty path).
+QString LookingAtHeader(const QString& path);
 
 // The position of file `i` (1-based) of `n`: i / n x 100, rounded half to even.
 int ProgressPosition(qsizetype i, qsizetype n);
 
 // "Extract All Lines": every line of every file becomes a result.
-void RunAllLines(RunHost& host, ListModel& results, const RunOptions& options);
+void RunAllLines(const RunParts& parts, const RunOptions& options);
 
 // "Extract All Lines Containing This Text:" (`containing`) and "Extract All
 // Lines Not Contain. This Text:". The box text is read afresh for every line:
 // an edit during the run applies from the next line on.
-void RunContaining(RunHost& host, ListModel& results, const RunOptions& options, bool containing,
+void RunContaining(const RunParts& parts, const RunOptions& options, bool containing,
                    const std::function<QString()>& boxText);
 
 // "Extract Lines By Number:" with the comma-separated list `numbers`.
-void RunByNumber(RunHost& host, ListModel& results, const RunOptions& options, const QString& numbers);
+void RunByNumber(const RunParts& parts, const RunOptions& options, const QString& numbers);
 
 // "Start Extracting" of the between-X-and-Y window. It never yields.
-void RunBetween(RunHost& host, ListModel& results, const RunOptions& options, const QString& x, const QString& y);
+void RunBetween(const RunParts& parts, const RunOptions& options, const QString& x, const QString& y);
 
 // "Start Extracting" of the text-set window: lines containing any item, once
-// per item they contain. Earlier rows stay. `items` is read for every line;
-// the first column's header shows the file being read. True when the run
-// came to its end (the caller then hides its window); false when there were
-// no files or the window is closing.
-bool RunTextSet(RunHost& host, ListModel& results, const RunOptions& options,
-                const std::function<QStringList()>& items);
+// per item they contain. Earlier results stay. `items` is read for every
+// line. True when the run came to its end (the caller then hides its
+// window); false when there were no files or the window is closing.
+bool RunTextSet(const RunParts& parts, const RunOptions& options, const std::function<QStringList()>& items);
 
 }  // namespace plinthor

@@ -5,28 +5,28 @@
 #include <QUrl>
 
 #include "filelist/folder_scan.h"
-#include "filelist/list_file.h"
-#include "filelist/paths.h"
 #include "filelist/samples.h"
 #include "filelist/scramble.h"
-#include "platform/error_trap.h"
+#include "platform/paths.h"
 #include "platform/text_file.h"
 #include "platform/yield.h"
 
 namespace plinthor::filelist {
 
-using platform::CommandContext;
-using platform::FileIsPresent;
 using platform::ErrorTrap;
+using platform::FileIsPresent;
+using platform::Setting;
 
 namespace {
 
-const QString kLastFolderSetting = QStringLiteral("LastFolder");
 const QString kFolderInstruction = QStringLiteral("Please select folder:");
 const QString kListFormatMessage = QStringLiteral("File should look like:\rC:\\test\\1.txt\rC:\\test\\2.txt\retc.");
 const QString kOpenTitle = QStringLiteral("Add File(s) - Hold Ctrl to select multiple files");
+const QString kRtfFilter = QStringLiteral("RTF Files (*.rtf)|*.rtf|");
 const QString kAllFilesFilter = QStringLiteral("All Files (*.*)|*.*|");
 const QString kFileNotFound = QStringLiteral("File not found");
+const QString kTooManyFilesMessage =
+    QStringLiteral("You've selected too many files to add.\r\rPlease try adding via the \"Add All\" button.");
 const QString kOpenSamplesQuestion = QStringLiteral(
     "Would you like this software to open the folder where these sample files are stored (so that you can view "
     "them before working with them)?");
@@ -35,12 +35,12 @@ const QString kOpenSamplesQuestion = QStringLiteral(
 // the window painting and end the walk when the window closes.
 class CollectorHooks {
 public:
-    explicit CollectorHooks(CommandContext& ctx)
-        : trap_(ctx.dialogs, QStringLiteral("AddFolder.GetSubDirectories2016"),
+    CollectorHooks(platform::Dialogs& dialogs, platform::WindowStatus& status)
+        : trap_(dialogs, QStringLiteral("AddFolder.GetSubDirectories2016"),
                 QString::fromLatin1(platform::kCollectorPrefix)) {
-        hooks_.yield = [&ctx] {
+        hooks_.yield = [&status] {
             platform::YieldToEvents();
-            return !ctx.closing();
+            return !status.Closing();
         };
         hooks_.error = [this](int line, const QString& description) { trap_.Report(description, line); };
     }
@@ -57,39 +57,79 @@ private:
 // scan started while a run shows the hourglass must not take it away.
 class BusyPointer {
 public:
-    explicit BusyPointer(CommandContext& ctx) : ctx_(ctx), was_(ctx.isBusy()) { ctx_.setBusy(true); }
-    ~BusyPointer() { ctx_.setBusy(was_); }
+    explicit BusyPointer(platform::WindowStatus& status) : status_(status), was_(status.Busy()) {
+        status_.SetBusy(true);
+    }
+    ~BusyPointer() { status_.SetBusy(was_); }
     BusyPointer(const BusyPointer&) = delete;
     BusyPointer& operator=(const BusyPointer&) = delete;
 
 private:
-    CommandContext& ctx_;
+    platform::WindowStatus& status_;
     bool was_;
 };
 
-void AddFilesBelow(CommandContext& ctx, const QString& folder, const QString& pattern, const ScanHooks& hooks) {
+void AddFilesBelow(platform::ListModel& files, const QString& folder, const QString& pattern,
+                   const ScanHooks& hooks) {
     const QStringList tree = FolderTree(folder, hooks);
-    ForEachTakenFile(tree, pattern, hooks, [&ctx](const QString& path) { ctx.fileList.AddRow(path); });
+    ForEachTakenFile(tree, pattern, hooks, [&files](const QString& path) { files.AddRow(path); });
+}
+
+platform::OpenFileRequest AddFilesRequest(const QString& filter) {
+    platform::OpenFileRequest request;
+    request.title = kOpenTitle;
+    request.filter = filter;
+    request.multiSelect = true;
+    return request;
 }
 
 }  // namespace
 
-void AddAllRtfFilesInFolder(CommandContext& ctx) {
-    ErrorTrap trap(ctx.dialogs, QStringLiteral("Form1.PushButton5_Click"));
-    const QString extension = QStringLiteral("rtf");
-    QString folder;
-    trap.Run(102, [&] { folder = ctx.dialogs.PickFolder(kFolderInstruction, ctx.settings.Read(kLastFolderSetting)); });
-    if (folder.isEmpty()) return;
-    trap.Run(106, [&] { ctx.settings.Write(kLastFolderSetting, folder); });
-    {
-        BusyPointer busy(ctx);
-        CollectorHooks collector(ctx);
-        trap.Run(110, [&] { AddFilesBelow(ctx, folder, QStringLiteral("*.") + extension, collector.Hooks()); });
+QStringList ChooseFilesToAdd(platform::Dialogs& dialogs, const QString& filter, const QString& appTitle,
+                             ErrorTrap& trap, int line) {
+    try {
+        return dialogs.OpenFiles(AddFilesRequest(filter));
+    } catch (const platform::DialogError& e) {
+        if (e.Number() == platform::kErrorBufferTooSmall) dialogs.ShowMessage(kTooManyFilesMessage, appTitle);
+        else trap.Report(e.Description(), line);
+    } catch (const std::exception& e) {
+        trap.Report(DescriptionOf(e), line);
     }
-    ctx.fileList.Flush();
+    return {};
 }
 
-bool FileListAcceptsDrop(const QMimeData* data) {
+void FileListCommands::AddRtfFiles() {
+    ErrorTrap trap(s_.dialogs, QStringLiteral("Form1.PushButton1_Click"));
+    for (const QString& path : ChooseFilesToAdd(s_.dialogs, kRtfFilter, s_.appTitle, trap, 100)) s_.files.AddRow(path);
+    s_.files.Flush();
+}
+
+void FileListCommands::AddAllRtfFilesInFolder() {
+    ErrorTrap trap(s_.dialogs, QStringLiteral("Form1.PushButton5_Click"));
+    const QString extension = QStringLiteral("rtf");
+    QString folder;
+    trap.Run(102, [&] { folder = s_.dialogs.PickFolder(kFolderInstruction, s_.settings.Read(Setting::LastFolder)); });
+    if (folder.isEmpty()) return;
+    trap.Run(106, [&] { s_.settings.Write(Setting::LastFolder, folder); });
+    {
+        BusyPointer busy(s_.status);
+        CollectorHooks collector(s_.dialogs, s_.status);
+        trap.Run(110, [&] { AddFilesBelow(s_.files, folder, QStringLiteral("*.") + extension, collector.Hooks()); });
+    }
+    s_.files.Flush();
+}
+
+void FileListCommands::Clear() {
+    if (s_.status.Busy()) return;
+    s_.files.Clear();
+}
+
+void FileListCommands::RemoveRow(qsizetype selected) {
+    if (s_.status.Busy() || s_.files.Count() == 0) return;
+    if (selected >= 0) s_.files.RemoveAt(selected);
+}
+
+bool FileListCommands::AcceptsDrop(const QMimeData* data) {
     if (!data || !data->hasUrls()) return false;
     const QList<QUrl> urls = data->urls();
     if (urls.isEmpty()) return false;
@@ -100,89 +140,78 @@ bool FileListAcceptsDrop(const QMimeData* data) {
 
 QStringList DroppedPaths(const QMimeData* data) {
     QStringList paths;
-    if (!FileListAcceptsDrop(data)) return paths;
+    if (!FileListCommands::AcceptsDrop(data)) return paths;
     for (const QUrl& url : data->urls()) paths << QDir::toNativeSeparators(url.toLocalFile());
     return paths;
 }
 
-void DropOnFileList(CommandContext& ctx, const QMimeData* data) {
+void FileListCommands::Drop(const QMimeData* data) {
     // A failure must not escape into the window system's drop handling.
-    ErrorTrap trap(ctx.dialogs, QStringLiteral("Form1.ListView1_OLEDragDrop"));
+    ErrorTrap trap(s_.dialogs, QStringLiteral("Form1.ListView1_OLEDragDrop"));
     const QStringList paths = DroppedPaths(data);
-    CollectorHooks collector(ctx);
+    CollectorHooks collector(s_.dialogs, s_.status);
     for (const QString& path : paths) {
-        if (ctx.closing()) break;
+        if (s_.status.Closing()) break;
         trap.Run(100, [&] {
-            if (IsFolder(path)) AddFilesBelow(ctx, path, QStringLiteral("*.*"), collector.Hooks());
-            else if (FileIsPresent(path)) ctx.fileList.AddRow(path);
+            if (IsFolder(path)) AddFilesBelow(s_.files, path, QStringLiteral("*.*"), collector.Hooks());
+            else if (FileIsPresent(path)) s_.files.AddRow(path);
         });
     }
-    ctx.fileList.Flush();
+    s_.files.Flush();
 }
 
-void AddListFileLines(platform::ListModel& list, const QString& path, platform::Dialogs& dialogs,
-                      const QString& title) {
+void FileListCommands::AddListFileLines(const QString& path) {
     if (!FileIsPresent(path)) {
-        dialogs.ShowMessage(kFileNotFound, title);
+        s_.dialogs.ShowMessage(kFileNotFound, s_.appTitle);
         return;
     }
-    for (const QString& line : ReadListFile(path)) list.AddRow(line);
+    for (const QString& line : platform::ReadTextFileLines(path)) s_.files.AddRow(line);
 }
 
-void LoadListOfFilesFromTextFile(CommandContext& ctx) {
-    ErrorTrap trap(ctx.dialogs, QStringLiteral("Form1.PushButton21_Click"));
-    trap.Run(100, [&] { ctx.dialogs.ShowMessage(kListFormatMessage, ctx.appTitle); });
-    platform::OpenFileRequest request;
-    request.title = kOpenTitle;
-    request.filter = kAllFilesFilter;
-    request.multiSelect = true;
-    QString chosen;
-    trap.Run(102, [&] { chosen = ctx.dialogs.OpenFiles(request); });
-    if (chosen.isEmpty()) return;
-    const QStringList parts = chosen.split(QChar(u'\0'));
-    if (parts.size() == 1) {
-        trap.Run(106, [&] { AddListFileLines(ctx.fileList, chosen, ctx.dialogs, ctx.appTitle); });
-    } else {
-        for (qsizetype i = 1; i < parts.size(); ++i) {
-            const QString path = NormalizePath(parts[0] + QChar(kPathSeparator) + parts[i]);
-            trap.Run(108, [&] { AddListFileLines(ctx.fileList, path, ctx.dialogs, ctx.appTitle); });
-        }
-    }
-    ctx.fileList.Flush();
+void FileListCommands::LoadListOfFilesFromTextFile() {
+    ErrorTrap trap(s_.dialogs, QStringLiteral("Form1.PushButton21_Click"));
+    trap.Run(100, [&] { s_.dialogs.ShowMessage(kListFormatMessage, s_.appTitle); });
+    QStringList chosen;
+    trap.Run(102, [&] { chosen = s_.dialogs.OpenFiles(AddFilesRequest(kAllFilesFilter)); });
+    // Each list file on its own: one that cannot be read is reported and
+    // the next one is still read.
+    const int line = chosen.size() == 1 ? 106 : 108;
+    for (const QString& path : chosen) trap.Run(line, [&] { AddListFileLines(path); });
+    s_.files.Flush();
 }
 
-void LoadSampleFiles(CommandContext& ctx) {
-    ErrorTrap trap(ctx.dialogs, QStringLiteral("Form1.PushButton23_Click"));
+void FileListCommands::LoadSampleFiles() {
+    ErrorTrap trap(s_.dialogs, QStringLiteral("Form1.PushButton23_Click"));
     QStringList paths;
     trap.Run(100, [&] {
         // A missing key reads as the text False, which names no file.
-        paths = UnscrambleText(ctx.settings.Read(kSnapshotSetting, QStringLiteral("False")), kSnapshotScrambleKey)
+        paths = UnscrambleText(s_.settings.Read(Setting::SampleRecord, QStringLiteral("False")), kSnapshotScrambleKey)
                     .split(u'|');
     });
     for (const QString& path : paths) {
         trap.Run(104, [&] {
-            if (FileIsPresent(path) && !ctx.fileList.RowExists(path)) ctx.fileList.AddRow(path);
+            if (FileIsPresent(path) && !s_.files.RowExists(path)) s_.files.AddRow(path);
         });
     }
-    ctx.fileList.Flush();
+    s_.files.Flush();
     bool open = false;
-    trap.Run(106, [&] { open = ctx.dialogs.AskYesNo(kOpenSamplesQuestion, ctx.appTitle); });
+    trap.Run(106, [&] { open = s_.dialogs.AskYesNo(kOpenSamplesQuestion, s_.appTitle); });
     if (!open) return;
     trap.Run(108, [&] {
-        QString folder = FindSamplesFolder(ctx.programFolder);
-        if (folder.isEmpty()) folder = ctx.programFolder + QChar(kPathSeparator) + kSamplesFolderName;
-        ctx.shell.OpenFolder(folder);
+        QString folder = FindSamplesFolder(s_.programFolder);
+        if (folder.isEmpty()) folder = s_.programFolder + QChar(kPathSeparator) + kSamplesFolderName;
+        s_.shell.OpenFolder(folder);
     });
 }
 
 void RecordSampleSnapshot(platform::SettingsStore& settings, const QString& programFolder) {
     const QString folder = FindSamplesFolder(programFolder);
     const QString record = folder.isEmpty() ? QString() : MakeSampleRecord(folder);
-    settings.Write(kSnapshotSetting, ScrambleText(record, kSnapshotScrambleKey));
+    settings.Write(Setting::SampleRecord, ScrambleText(record, kSnapshotScrambleKey));
 }
 
 void RecordSampleSnapshotIfEmpty(platform::SettingsStore& settings, const QString& programFolder) {
-    if (settings.Read(kSnapshotSetting).isEmpty()) RecordSampleSnapshot(settings, programFolder);
+    if (settings.Read(Setting::SampleRecord).isEmpty()) RecordSampleSnapshot(settings, programFolder);
 }
 
 }  // namespace plinthor::filelist

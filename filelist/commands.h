@@ -1,61 +1,101 @@
-// The main window's commands that fill FileList beyond "Add RTF Files". Each
-// takes the window's CommandContext, runs under its own error trap (named
-// after the handler) and returns when it is done.
+// FileListCommands: the main window's commands that fill and edit FileList.
+// Each runs under its own error trap (named after the designer's click
+// handler, as users see it in the error box) and returns when it is done.
 //
-//   control       event or caption                       function
+//   control       event or caption                       method
+//   PushButton1   Add RTF Files                          AddRtfFiles
 //   PushButton5   Add All RTF Files In Folder            AddAllRtfFilesInFolder
-//   ListView1     drag enter, drag move                  FileListAcceptsDrop
-//   ListView1     drop                                   DropOnFileList
+//   PushButton14  Clear List                             Clear
 //   PushButton21  Load List Of Files From Text File      LoadListOfFilesFromTextFile
 //   PushButton23  Load Sample/Example Files              LoadSampleFiles
+//   ListView1     double-click, Delete key               RemoveRow
+//   ListView1     drag enter, drag move                  AcceptsDrop
+//   ListView1     drop                                   Drop
 //   Form_Load     the sample record (step 110)           RecordSampleSnapshotIfEmpty
 //
-// The rules live beside this file in plain C++ (folder_scan.h, list_file.h,
-// samples.h, scramble.h); these functions add the dialogs, the busy pointer,
-// the settings and the error boxes.
+// The rules live beside this file in plain C++ (folder_scan.h, samples.h,
+// scramble.h, row_drag.h); these add the dialogs, the busy pointer, the
+// settings and the error boxes.
 #pragma once
 
 #include <QString>
 #include <QStringList>
 
-#include "platform/command_context.h"
+#include "platform/dialogs.h"
+#include "platform/error_trap.h"
+#include "platform/list_model.h"
+#include "platform/settings_store.h"
+#include "platform/shell.h"
+#include "platform/window_status.h"
 
 class QMimeData;
 
 namespace plinthor::filelist {
 
-// "Add All RTF Files In Folder": asks for a folder (starting at the one
-// picked last, stored under "LastFolder" before the scan) and adds every RTF
-// file in it and below it, breadth first by depth. Shows the hourglass while
-// it scans; the window keeps repainting.
-void AddAllRtfFilesInFolder(platform::CommandContext& ctx);
+// What the commands work with.
+struct FileListServices {
+    platform::ListModel& files;  // FileList
+    platform::Dialogs& dialogs;
+    platform::SettingsStore& settings;
+    platform::Shell& shell;
+    platform::WindowStatus& status;
+    QString appTitle;       // the title of boxes that name none of their own
+    QString programFolder;  // where the sample folder is looked for
+};
 
-// True when a drag carries a list of local files and nothing else; the
-// window refuses any other drop (no-drop pointer).
-bool FileListAcceptsDrop(const QMimeData* data);
+class FileListCommands {
+public:
+    explicit FileListCommands(FileListServices services) : s_(std::move(services)) {}
+
+    // "Add RTF Files": the chosen files, one path exactly as chosen, several
+    // through NormalizePath.
+    void AddRtfFiles();
+
+    // "Add All RTF Files In Folder": asks for a folder (starting at the one
+    // picked last, stored before the scan) and adds every RTF file in it and
+    // below it, breadth first by depth. Shows the hourglass while it scans;
+    // the window keeps repainting.
+    void AddAllRtfFilesInFolder();
+
+    // "Clear List", and the removal of the selected row (-1: none); both do
+    // nothing while the hourglass shows.
+    void Clear();
+    void RemoveRow(qsizetype selected);
+
+    // "Load List Of Files From Text File": explains the format, then adds the
+    // lines of each chosen list file as rows.
+    void LoadListOfFilesFromTextFile();
+
+    // "Load Sample/Example Files": adds the recorded sample files that still
+    // exist and are not listed yet, then offers to open their folder.
+    void LoadSampleFiles();
+
+    // True when a drag carries a list of local files and nothing else; the
+    // window refuses any other drop (no-drop pointer).
+    static bool AcceptsDrop(const QMimeData* data);
+
+    // A drop on FileList: a dropped file is added exactly as dropped; a
+    // dropped folder adds every file below it, of any extension, with the
+    // folder scan's rules. A path that vanished before the drop is skipped.
+    void Drop(const QMimeData* data);
+
+private:
+    void AddListFileLines(const QString& path);
+
+    FileListServices s_;
+};
 
 // The local paths of a drag, in the order it lists them; empty unless
-// FileListAcceptsDrop.
+// AcceptsDrop.
 QStringList DroppedPaths(const QMimeData* data);
 
-// A drop on FileList: a dropped file is added exactly as dropped; a dropped
-// folder adds every file below it, of any extension, with the folder scan's
-// rules. A path that vanished before the drop is skipped.
-void DropOnFileList(platform::CommandContext& ctx, const QMimeData* data);
-
-// "Load List Of Files From Text File": explains the format, then adds the
-// lines of each chosen list file as rows.
-void LoadListOfFilesFromTextFile(platform::CommandContext& ctx);
-
-// One row per line of the list file at `path`; "File not found" (with
-// `title`) when it does not exist. Throws platform::AppError when it exists
-// but cannot be read.
-void AddListFileLines(platform::ListModel& list, const QString& path, platform::Dialogs& dialogs,
-                      const QString& title);
-
-// "Load Sample/Example Files": adds the recorded sample files that still
-// exist and are not listed yet, then offers to open their folder.
-void LoadSampleFiles(platform::CommandContext& ctx);
+// Shows the open dialog of the commands that add files ("Add File(s) - Hold
+// Ctrl to select multiple files", any number of files) with `filter`, and
+// returns the chosen paths; none when cancelled. A selection too large for
+// the dialog shows the "too many files" message and gives none; any other
+// failure goes to `trap` as step `line`.
+QStringList ChooseFilesToAdd(platform::Dialogs& dialogs, const QString& filter, const QString& appTitle,
+                             platform::ErrorTrap& trap, int line);
 
 // Start-up: records the sample files under "Snapshot" while that setting
 // reads as empty, so the first record that finds files stays. Failures

@@ -9,7 +9,7 @@
 #include <exception>
 #include <vector>
 
-#include "filelist/paths.h"
+#include "platform/paths.h"
 
 #ifdef Q_OS_UNIX
 #include <dirent.h>
@@ -325,7 +325,7 @@ QStringList ListMatchingFiles(const QString& folder, const QString& pattern) {
     return names;
 }
 
-void GetSubDirectories2016(QStringList& folders, bool recurse, const ScanHooks& hooks) {
+void CollectSubfolders(QStringList& folders, bool recurse, const ScanHooks& hooks) {
     Collector collector(hooks);
     // The levels below `folders`, deepest last. Each is listed once, and
     // each of its folders is tested once before it joins `folders`, however
@@ -346,7 +346,7 @@ void GetSubDirectories2016(QStringList& folders, bool recurse, const ScanHooks& 
 
 QStringList FolderTree(const QString& folder, const ScanHooks& hooks) {
     QStringList folders{folder + QChar(kPathSeparator)};
-    GetSubDirectories2016(folders, true, hooks);
+    CollectSubfolders(folders, true, hooks);
     return folders;
 }
 

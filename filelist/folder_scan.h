@@ -89,7 +89,7 @@ struct ScanHooks {
 // name HasUnsafeChars or holds "?" is skipped together with everything below
 // it; hidden+system folders (22, 1046) are neither listed nor entered; links
 // to folders are not followed.
-void GetSubDirectories2016(QStringList& folders, bool recurse, const ScanHooks& hooks = {});
+void CollectSubfolders(QStringList& folders, bool recurse, const ScanHooks& hooks = {});
 
 // The folder list of a walk from `folder`: the folder followed by the
 // separator, then every folder below it that the rules take.

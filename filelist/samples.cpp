@@ -4,7 +4,7 @@
 #include <QFileInfo>
 
 #include "filelist/folder_scan.h"
-#include "filelist/paths.h"
+#include "platform/paths.h"
 
 namespace plinthor {
 

@@ -8,8 +8,7 @@
 namespace plinthor {
 
 inline const QString kSamplesFolderName = QStringLiteral("Samples");
-// The settings key of the record, and the key it is scrambled with.
-inline const QString kSnapshotSetting = QStringLiteral("Snapshot");
+// The key the record is scrambled with.
 inline const QString kSnapshotScrambleKey = QStringLiteral("lanterns");
 
 // The folder of the example files: "Samples" beside the program, else the

@@ -7,7 +7,7 @@ namespace {
 
 template <class Shift>
 QByteArray Walk(const QByteArray& bytes, const QByteArray& key, Shift shift) {
-    if (key.isEmpty()) throw platform::AppError(QStringLiteral("Invalid procedure call or argument"));
+    if (key.isEmpty()) throw Error(QStringLiteral("Invalid procedure call or argument"));
     QByteArray out(bytes.size(), Qt::Uninitialized);
     qsizetype k = 0;
     for (qsizetype i = 0; i < bytes.size(); ++i) {

@@ -10,7 +10,7 @@
 namespace plinthor {
 
 // Byte by byte: v = c + k, less 255 when it reaches 256, so codes 1 to 255
-// stay within 1 to 255. Throws platform::AppError for an empty key.
+// stay within 1 to 255. Throws Error for an empty key.
 QByteArray ScrambleBytes(const QByteArray& bytes, const QByteArray& key);
 // The reverse: v = c - k, plus 255 when it falls to 0 or below.
 QByteArray UnscrambleBytes(const QByteArray& bytes, const QByteArray& key);

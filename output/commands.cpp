@@ -17,8 +17,6 @@
 
 namespace plinthor::output {
 
-using platform::AppError;
-using platform::CommandContext;
 using platform::ErrorTrap;
 using platform::ListModel;
 
@@ -28,23 +26,11 @@ QString Location(const char* handler) { return QStringLiteral("Form1.") + QStrin
 
 // The writers let the window handle its events between cells and stop once
 // it is closing.
-Pace WindowPace(CommandContext& context) {
-    return [&context] {
+Pace WindowPace(platform::WindowStatus& status) {
+    return [&status] {
         platform::YieldToEvents();
-        return !context.closing();
+        return !status.Closing();
     };
-}
-
-using Routine = void (*)(ListModel&, const QString&);
-
-void FilterFiles(CommandContext& context, const char* handler, const QString& prompt, Routine routine) {
-    ErrorTrap trap(context.dialogs, Location(handler));
-    QString x;
-    trap.Run(100, [&] { x = context.dialogs.InputBox(prompt, context.appTitle); });
-    if (x.isEmpty()) return;
-    trap.Run(104, [&] { context.setBusy(true); });
-    trap.Run(106, [&] { routine(context.fileList, x); });
-    trap.Run(108, [&] { context.setBusy(false); });
 }
 
 // The model keeps sub-items per list, not per row: every row of the
@@ -52,122 +38,126 @@ void FilterFiles(CommandContext& context, const char* handler, const QString& pr
 // has any, so the layout answers for the first row.
 int SubItemsOfFirstRow(const ListModel& list) { return std::max(0, static_cast<int>(list.Columns().size()) - 1); }
 
-void FilterResults(CommandContext& context, const char* handler, const QString& prompt, Routine rowTextRoutine,
-                   Routine subItemRoutine) {
-    ErrorTrap trap(context.dialogs, Location(handler));
-    QString x;
-    trap.Run(100, [&] { x = context.dialogs.InputBox(prompt, context.appTitle); });
-    if (x.isEmpty()) return;
-    trap.Run(104, [&] { context.setBusy(true); });
-    if (context.resultList.Count() == 0) {
-        trap.Run(106, [&] { context.dialogs.ShowMessage(kNoResultsToRemove, context.appTitle); });
-    } else {
-        int subItems = 0;
-        trap.Run(108, [&] { subItems = SubItemsOfFirstRow(context.resultList); });
-        // With more than one sub-item there is no single extracted text to test.
-        if (subItems == 0) trap.Run(110, [&] { rowTextRoutine(context.resultList, x); });
-        if (subItems == 1) trap.Run(110, [&] { subItemRoutine(context.resultList, x); });
-    }
-    trap.Run(112, [&] { context.setBusy(false); });
-}
-
-}  // namespace
-
-void RemoveFilesContaining(CommandContext& context) {
-    FilterFiles(context, "PushButton3_Click", QStringLiteral("Remove entries containing: "), RemoveRowsContaining);
-}
-
-void RemoveFilesNotContaining(CommandContext& context) {
-    FilterFiles(context, "PushButton11_Click", QStringLiteral("Remove entries not containing: "),
-                RemoveRowsNotContaining);
-}
-
-void ClearResults(CommandContext& context) {
-    ErrorTrap trap(context.dialogs, Location("PushButton9_Click"));
-    trap.Run(100, [&] { context.resultList.Clear(); });
-}
-
-void RemoveResultsContaining(CommandContext& context) {
-    FilterResults(context, "PushButton19_Click", QStringLiteral("Remove results containing this text: "),
-                  RemoveRowsContaining, RemoveRowsWithSubItemContaining);
-}
-
-void RemoveResultsNotContaining(CommandContext& context) {
-    FilterResults(context, "PushButton20_Click", QStringLiteral("Remove results not containing this text: "),
-                  RemoveRowsNotContaining, RemoveRowsWithSubItemNotContaining);
-}
-
-void SaveResultsAsTextFile(CommandContext& context) {
-    ErrorTrap trap(context.dialogs, Location("PushButton6_Click"));
-    QString path;
-    trap.Run(100, [&] {
-        platform::SaveFileRequest request;
-        request.title = QStringLiteral("Save");
-        request.filter = QStringLiteral("Text Files (*.txt)|*.txt|All Files (*.*)|*.*|");
-        path = context.dialogs.SaveFile(request);
-    });
-    if (path.isEmpty()) return;
-    bool overwrite = true;
-    trap.Run(104, [&] {
-        if (QFileInfo(path).lastModified().isValid())
-            overwrite = context.dialogs.AskYesNo(QStringLiteral("Are you sure you wish to overwrite ") + path +
-                                                     QStringLiteral(" ?"),
-                                                 context.appTitle);
-    });
-    if (!overwrite) return;
-
-    trap.Run(106, [&] { context.setBusy(true); });
-    std::optional<SaveOutcome> saved;
-    trap.Run(108, [&] {
-        SaveHooks hooks;
-        hooks.pace = WindowPace(context);
-        hooks.progress = context.setProgress;
-        saved = SaveAlignedText(ListModelTable(context.resultList), path, hooks);
-    });
-    if (saved && saved->status == SaveOutcome::Status::Failed)
-        ErrorTrap(context.dialogs, QStringLiteral("Main.SaveListviewProperlySpaced"))
-            .Report(saved->description, saved->line);
-    trap.Run(110, [&] { context.setBusy(false); });
-    // Only a file that is really there is reported as done.
-    if (saved && saved->Saved()) trap.Run(112, [&] { context.dialogs.ShowMessage(kDoneMessage, context.appTitle); });
-}
-
-namespace {
-
-// True when a spreadsheet application can show the workbook; otherwise
-// says so (the command then says it once more, for its own feature).
-bool SpreadsheetAvailable(CommandContext& context) {
-    if (context.shell.CanOpen(kWorkbookMimeType, kSpreadsheetPrograms)) return true;
-    context.dialogs.ShowMessage(kSpreadsheetMissingMessage, context.appTitle);
-    return false;
-}
-
 // A new folder for every export, so every export is a new workbook that the
 // spreadsheet application may keep open while the next one is made.
 QString NewWorkbookPath() {
     QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/plinthor-XXXXXX"));
-    if (!folder.isValid()) throw AppError(QStringLiteral("Cannot create a temporary folder: ") + folder.errorString());
+    if (!folder.isValid()) throw Error(QStringLiteral("Cannot create a temporary folder: ") + folder.errorString());
     folder.setAutoRemove(false);
     return folder.filePath(QStringLiteral("Results.xlsx"));
 }
 
 }  // namespace
 
-void ExportResultsToSpreadsheet(CommandContext& context) {
-    ErrorTrap trap(context.dialogs, Location("PushButton12_Click"));
+void OutputCommands::FilterFiles(const char* handler, const QString& prompt, Routine routine) {
+    ErrorTrap trap(s_.dialogs, Location(handler));
+    QString x;
+    trap.Run(100, [&] { x = s_.dialogs.InputBox(prompt, s_.appTitle); });
+    if (x.isEmpty()) return;
+    trap.Run(104, [&] { s_.status.SetBusy(true); });
+    trap.Run(106, [&] { routine(s_.files, x); });
+    trap.Run(108, [&] { s_.status.SetBusy(false); });
+}
+
+void OutputCommands::FilterResults(const char* handler, const QString& prompt, Routine rowTextRoutine,
+                                   Routine subItemRoutine) {
+    ErrorTrap trap(s_.dialogs, Location(handler));
+    QString x;
+    trap.Run(100, [&] { x = s_.dialogs.InputBox(prompt, s_.appTitle); });
+    if (x.isEmpty()) return;
+    trap.Run(104, [&] { s_.status.SetBusy(true); });
+    if (s_.results.Count() == 0) {
+        trap.Run(106, [&] { s_.dialogs.ShowMessage(kNoResultsToRemove, s_.appTitle); });
+    } else {
+        int subItems = 0;
+        trap.Run(108, [&] { subItems = SubItemsOfFirstRow(s_.results); });
+        // With more than one sub-item there is no single extracted text to test.
+        if (subItems == 0) trap.Run(110, [&] { rowTextRoutine(s_.results, x); });
+        if (subItems == 1) trap.Run(110, [&] { subItemRoutine(s_.results, x); });
+    }
+    trap.Run(112, [&] { s_.status.SetBusy(false); });
+}
+
+void OutputCommands::RemoveFilesContaining() {
+    FilterFiles("PushButton3_Click", QStringLiteral("Remove entries containing: "), RemoveRowsContaining);
+}
+
+void OutputCommands::RemoveFilesNotContaining() {
+    FilterFiles("PushButton11_Click", QStringLiteral("Remove entries not containing: "), RemoveRowsNotContaining);
+}
+
+void OutputCommands::ClearResults() {
+    ErrorTrap trap(s_.dialogs, Location("PushButton9_Click"));
+    trap.Run(100, [&] { s_.results.Clear(); });
+}
+
+void OutputCommands::RemoveResultsContaining() {
+    FilterResults("PushButton19_Click", QStringLiteral("Remove results containing this text: "), RemoveRowsContaining,
+                  RemoveRowsWithSubItemContaining);
+}
+
+void OutputCommands::RemoveResultsNotContaining() {
+    FilterResults("PushButton20_Click", QStringLiteral("Remove results not containing this text: "),
+                  RemoveRowsNotContaining, RemoveRowsWithSubItemNotContaining);
+}
+
+void OutputCommands::SaveResultsAsTextFile() {
+    ErrorTrap trap(s_.dialogs, Location("PushButton6_Click"));
+    QString path;
+    trap.Run(100, [&] {
+        platform::SaveFileRequest request;
+        request.title = QStringLiteral("Save");
+        request.filter = QStringLiteral("Text Files (*.txt)|*.txt|All Files (*.*)|*.*|");
+        path = s_.dialogs.SaveFile(request);
+    });
+    if (path.isEmpty()) return;
+    bool overwrite = true;
+    trap.Run(104, [&] {
+        if (QFileInfo(path).lastModified().isValid())
+            overwrite = s_.dialogs.AskYesNo(QStringLiteral("Are you sure you wish to overwrite ") + path +
+                                                QStringLiteral(" ?"),
+                                            s_.appTitle);
+    });
+    if (!overwrite) return;
+
+    trap.Run(106, [&] { s_.status.SetBusy(true); });
+    std::optional<SaveOutcome> saved;
+    trap.Run(108, [&] {
+        SaveHooks hooks;
+        hooks.pace = WindowPace(s_.status);
+        hooks.progress = [this](int position, const QString& text) { s_.status.SetProgress(position, text); };
+        saved = SaveAlignedText(ListModelTable(s_.results), path, hooks);
+    });
+    if (saved && saved->status == SaveOutcome::Status::Failed)
+        ErrorTrap(s_.dialogs, QStringLiteral("Main.SaveListviewProperlySpaced")).Report(saved->description, saved->line);
+    trap.Run(110, [&] { s_.status.SetBusy(false); });
+    // Only a file that is really there is reported as done.
+    if (saved && saved->Saved()) trap.Run(112, [&] { s_.dialogs.ShowMessage(kDoneMessage, s_.appTitle); });
+}
+
+bool OutputCommands::SpreadsheetAvailable() {
+    // When none is, say so (the command then says it once more, for its own
+    // feature).
+    if (s_.shell.CanOpen(kWorkbookMimeType, kSpreadsheetPrograms)) return true;
+    s_.dialogs.ShowMessage(kSpreadsheetMissingMessage, s_.appTitle);
+    return false;
+}
+
+void OutputCommands::ExportResultsToSpreadsheet() {
+    ErrorTrap trap(s_.dialogs, Location("PushButton12_Click"));
     bool available = false;
-    trap.Run(export_step::kAvailable, [&] { available = SpreadsheetAvailable(context); });
+    trap.Run(export_step::kAvailable, [&] { available = SpreadsheetAvailable(); });
     if (!available) {
-        context.dialogs.ShowMessage(kSpreadsheetNeededMessage, context.appTitle);
+        s_.dialogs.ShowMessage(kSpreadsheetNeededMessage, s_.appTitle);
         return;
     }
-    if (context.resultList.Count() == 0) return;
-    trap.Run(export_step::kBusy, [&] { context.setBusy(true); });
+    if (s_.results.Count() == 0) return;
+    trap.Run(export_step::kBusy, [&] { s_.status.SetBusy(true); });
 
     QString path;
     trap.Run(export_step::kCreate, [&] { path = NewWorkbookPath(); });
     if (!path.isEmpty()) {
-        const WorkbookOutcome written = WriteWorkbook(ListModelTable(context.resultList), path, WindowPace(context));
+        const WorkbookOutcome written = WriteWorkbook(ListModelTable(s_.results), path, WindowPace(s_.status));
         if (written.status == WorkbookOutcome::Status::Failed) trap.Report(written.description, written.line);
         if (written.cutCells > 0)
             trap.Report(QString::number(written.cutCells) +
@@ -176,29 +166,29 @@ void ExportResultsToSpreadsheet(CommandContext& context) {
                         export_step::kRows);
         if (written.Written()) {
             trap.Run(export_step::kShow, [&] {
-                if (!context.shell.OpenDocument(path, kWorkbookMimeType, kSpreadsheetPrograms))
-                    throw AppError(QStringLiteral("No spreadsheet application could be started to show ") + path);
+                if (!s_.shell.OpenDocument(path, kWorkbookMimeType, kSpreadsheetPrograms))
+                    throw Error(QStringLiteral("No spreadsheet application could be started to show ") + path);
             });
         } else {
             QDir().rmdir(QFileInfo(path).absolutePath());
         }
     }
-    trap.Run(export_step::kIdle, [&] { context.setBusy(false); });
+    trap.Run(export_step::kIdle, [&] { s_.status.SetBusy(false); });
 }
 
-void CopyResultsToClipboard(CommandContext& context) {
-    ErrorTrap trap(context.dialogs, Location("PushButton18_Click"));
-    trap.Run(100, [&] { context.setProgressText(kCopyingProgressText); });
-    trap.Run(102, [&] { context.setBusy(true); });
+void OutputCommands::CopyResultsToClipboard() {
+    ErrorTrap trap(s_.dialogs, Location("PushButton18_Click"));
+    trap.Run(100, [&] { s_.status.SetProgressText(kCopyingProgressText); });
+    trap.Run(102, [&] { s_.status.SetBusy(true); });
     std::optional<CopyOutcome> copied;
-    trap.Run(104, [&] { copied = CopyToClipboard(ListModelTable(context.resultList), context.clipboard, WindowPace(context)); });
+    trap.Run(104, [&] { copied = CopyToClipboard(ListModelTable(s_.results), s_.clipboard, WindowPace(s_.status)); });
     if (copied && *copied != CopyOutcome::Stopped)
         trap.Run(106, [&] {
-            context.dialogs.ShowMessage(*copied == CopyOutcome::Refused ? kClipboardRefusedMessage : kCopiedMessage,
-                                        context.appTitle);
+            s_.dialogs.ShowMessage(*copied == CopyOutcome::Refused ? kClipboardRefusedMessage : kCopiedMessage,
+                                   s_.appTitle);
         });
-    trap.Run(108, [&] { context.setBusy(false); });
-    trap.Run(110, [&] { context.setProgressText(kIdleProgressText); });
+    trap.Run(108, [&] { s_.status.SetBusy(false); });
+    trap.Run(110, [&] { s_.status.SetProgressText(platform::kIdleProgressText); });
 }
 
 }  // namespace plinthor::output

@@ -1,8 +1,9 @@
-// The main window's commands for pruning the lists and getting the results
-// out. Each takes the window's CommandContext, runs under its own error trap
-// (named after the button's click handler) and returns when it is done.
+// OutputCommands: the main window's commands for pruning the lists and
+// getting the results out. Each runs under its own error trap (named after
+// the designer's click handler, as users see it in the error box) and
+// returns when it is done.
 //
-//   button        caption                            function
+//   button        caption                            method
 //   PushButton3   Remove Filenames Containing X      RemoveFilesContaining
 //   PushButton11  Remove Filenames Not Cont. X       RemoveFilesNotContaining
 //   PushButton9   Clear List (results)               ClearResults
@@ -14,25 +15,53 @@
 //
 // The rules live beside this file in plain C++ (list_filters.h,
 // aligned_text.h, text_file_writer.h, clipboard_copy.h, sheet_layout.h,
-// workbook_writer.h); these functions add the dialogs, the busy pointer, the
-// progress bar and the error boxes.
+// workbook_writer.h); these add the dialogs, the busy pointer, the progress
+// bar and the error boxes.
 #pragma once
 
 #include <QString>
 #include <QStringList>
 
-#include "platform/command_context.h"
+#include "platform/clipboard.h"
+#include "platform/dialogs.h"
+#include "platform/list_model.h"
+#include "platform/shell.h"
+#include "platform/window_status.h"
 
 namespace plinthor::output {
 
-void RemoveFilesContaining(platform::CommandContext& context);
-void RemoveFilesNotContaining(platform::CommandContext& context);
-void ClearResults(platform::CommandContext& context);
-void RemoveResultsContaining(platform::CommandContext& context);
-void RemoveResultsNotContaining(platform::CommandContext& context);
-void SaveResultsAsTextFile(platform::CommandContext& context);
-void ExportResultsToSpreadsheet(platform::CommandContext& context);
-void CopyResultsToClipboard(platform::CommandContext& context);
+// What the commands work with.
+struct OutputServices {
+    platform::ListModel& files;    // FileList
+    platform::ListModel& results;  // ResultList
+    platform::Dialogs& dialogs;
+    platform::Clipboard& clipboard;
+    platform::Shell& shell;
+    platform::WindowStatus& status;
+    QString appTitle;  // the title of boxes that name none of their own
+};
+
+class OutputCommands {
+public:
+    explicit OutputCommands(OutputServices services) : s_(std::move(services)) {}
+
+    void RemoveFilesContaining();
+    void RemoveFilesNotContaining();
+    void ClearResults();
+    void RemoveResultsContaining();
+    void RemoveResultsNotContaining();
+    void SaveResultsAsTextFile();
+    void ExportResultsToSpreadsheet();
+    void CopyResultsToClipboard();
+
+private:
+    using Routine = void (*)(platform::ListModel&, const QString&);
+    void FilterFiles(const char* handler, const QString& prompt, Routine routine);
+    void FilterResults(const char* handler, const QString& prompt, Routine rowTextRoutine, Routine subItemRoutine);
+    bool SpreadsheetAvailable();
+
+    OutputServices s_;
+};
 
 // What the commands show.
 inline const QString kNoResultsToRemove = QStringLiteral("There are no results to remove.");

@@ -2,7 +2,7 @@
 
 namespace plinthor::output {
 
-bool ContainsLowered(const QString& text, const QString& loweredX) {
+bool LoweredContains(const QString& text, const QString& loweredX) {
     return text.toLower().contains(loweredX, Qt::CaseSensitive);
 }
 
@@ -12,7 +12,7 @@ std::vector<qsizetype> RowsToRemove(const ResultTable& table, int testedColumn, 
     std::vector<qsizetype> rows;
     const qsizetype n = table.RowCount();
     for (qsizetype r = 0; r < n; ++r)
-        if (ContainsLowered(table.Cell(r, testedColumn), loweredX) == removeMatching) rows.push_back(r);
+        if (LoweredContains(table.Cell(r, testedColumn), loweredX) == removeMatching) rows.push_back(r);
     return rows;
 }
 

@@ -21,8 +21,10 @@
 
 namespace plinthor::output {
 
-// True when `text`, lowered, contains `loweredX`.
-bool ContainsLowered(const QString& text, const QString& loweredX);
+// True when `text`, lowered, contains `loweredX`. Every text contains the
+// empty text (unlike the extraction modes' test, where an empty line holds
+// nothing).
+bool LoweredContains(const QString& text, const QString& loweredX);
 
 enum class Remove { Matching, NotMatching };
 

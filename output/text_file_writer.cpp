@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "filelist/paths.h"
+#include "platform/paths.h"
 #include "output/aligned_text.h"
 
 namespace plinthor::output {
@@ -39,7 +39,7 @@ public:
         Set(position, text);
         return hooks_.pace();
     }
-    void Idle() { Set(0, kIdleProgressText); }
+    void Idle() { Set(0, platform::kIdleProgressText); }
 
 private:
     const SaveHooks& hooks_;

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "output/result_table.h"
+#include "platform/window_status.h"
 
 namespace plinthor::output {
 
@@ -20,17 +21,14 @@ namespace plinthor::output {
 namespace save_step {
 inline constexpr int kStart = 100;
 inline constexpr int kWidths = 102;
-inline constexpr int kWidthsDone = 104;
 inline constexpr int kCreate = 106;
 inline constexpr int kHeader = 108;
-inline constexpr int kHeaderDone = 110;
 inline constexpr int kRows = 112;
 inline constexpr int kDone = 114;
 inline constexpr int kClose = 116;
 inline constexpr int kIdle = 118;
 }  // namespace save_step
 
-inline const QString kIdleProgressText = QStringLiteral("Progress Bar");
 inline const QString kDoneProgressText = QStringLiteral("Done.");
 
 struct SaveHooks {

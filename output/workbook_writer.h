@@ -13,12 +13,10 @@ namespace plinthor::output {
 // Labels of the export's steps, named by the error box when a step fails.
 namespace export_step {
 inline constexpr int kAvailable = 100;
-inline constexpr int kEmpty = 102;
 inline constexpr int kBusy = 104;
 inline constexpr int kCreate = 106;
 inline constexpr int kHeader = 108;
 inline constexpr int kRows = 110;
-inline constexpr int kFit = 112;
 inline constexpr int kClose = 114;
 inline constexpr int kShow = 116;
 inline constexpr int kIdle = 118;

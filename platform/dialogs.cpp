@@ -3,31 +3,43 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include "platform/paths.h"
+
 namespace plinthor::platform {
+namespace {
 
-DialogError::DialogError(int number, QString description) : number_(number), utf8_(description.toStdString()) {}
+// The classic dialog's buffer, closing NUL included.
+constexpr qsizetype kOpenDialogBuffer = 30000;
 
-QString ClassicOpenResult(const QStringList& paths) {
+}  // namespace
+
+QStringList OpenDialogSelection(const QStringList& paths) {
     if (paths.isEmpty()) return {};
-    QString result;
+    // The classic answer: the path alone, or the folder and the names joined
+    // by NUL. Files from several folders (a search result) travel as full
+    // paths after an empty folder.
+    QString folder;
+    QStringList names;
     if (paths.size() == 1) {
-        result = QDir::toNativeSeparators(paths.front());
+        names << QDir::toNativeSeparators(paths.front());
     } else {
-        const QString folder = QFileInfo(paths.front()).absolutePath();
+        folder = QFileInfo(paths.front()).absolutePath();
         bool oneFolder = true;
         for (const QString& p : paths) oneFolder = oneFolder && QFileInfo(p).absolutePath() == folder;
-        // Files from several folders (a search result) travel as full paths
-        // after an empty folder; joining folder and name keeps them whole.
-        result = oneFolder ? QDir::toNativeSeparators(folder) : QString();
-        for (const QString& p : paths) {
-            result += QChar(u'\0');
-            result += oneFolder ? QFileInfo(p).fileName() : QDir::toNativeSeparators(p);
-        }
+        folder = oneFolder ? QDir::toNativeSeparators(folder) : QString();
+        for (const QString& p : paths) names << (oneFolder ? QFileInfo(p).fileName() : QDir::toNativeSeparators(p));
     }
-    // The buffer also holds the closing NUL.
-    if (result.size() + 1 > kOpenDialogBuffer)
+    qsizetype length = paths.size() == 1 ? names.front().size() : folder.size();
+    if (paths.size() > 1)
+        for (const QString& name : names) length += 1 + name.size();
+    if (length + 1 > kOpenDialogBuffer)
         throw DialogError(kErrorBufferTooSmall, QStringLiteral("The file name buffer is too small."));
-    return result;
+    // Full paths from several folders are already whole.
+    if (paths.size() == 1 || folder.isEmpty()) return names;
+    QStringList selection;
+    selection.reserve(names.size());
+    for (const QString& name : names) selection << NormalizePath(folder + QChar(kPathSeparator) + name);
+    return selection;
 }
 
 QStringList QtNameFilters(const QString& classicFilter) {

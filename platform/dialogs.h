@@ -2,17 +2,17 @@
 // window's logic runs in tests against a scripted fake (tests/support) and in
 // the program against Qt (QtDialogs).
 //
-// The open dialog answers in the classic form the commands expect: one full
-// path, or the folder followed by the file names, joined by NUL characters;
-// a selection whose text does not fit 30000 characters raises DialogError
-// 20476, as the classic dialog does.
+// The open dialog answers with the chosen paths. Behind it stays the classic
+// dialog's answer: one text of at most 30000 characters holding one full path,
+// or the folder followed by the file names; a selection that does not fit
+// raises DialogError 20476, as the classic dialog does, and the commands tell
+// the user to add the files another way.
 #pragma once
 
 #include <QString>
 #include <QStringList>
 
-#include <exception>
-#include <string>
+#include "platform/error.h"
 
 namespace plinthor::platform {
 
@@ -33,19 +33,16 @@ struct SaveFileRequest {
     QString defaultExtension;  // without the dot
 };
 
-class DialogError : public std::exception {
+class DialogError : public Error {
 public:
-    DialogError(int number, QString description);
+    DialogError(int number, QString description) : Error(std::move(description)), number_(number) {}
     int Number() const { return number_; }
-    const char* what() const noexcept override { return utf8_.c_str(); }
 
 private:
     int number_;
-    std::string utf8_;
 };
 
 inline constexpr int kErrorBufferTooSmall = 20476;
-inline constexpr qsizetype kOpenDialogBuffer = 30000;
 
 class Dialogs {
 public:
@@ -55,17 +52,20 @@ public:
     virtual bool AskYesNo(const QString& text, const QString& title, MessageIcon icon = MessageIcon::None) = 0;
     // The typed text; empty when cancelled.
     virtual QString InputBox(const QString& prompt, const QString& title) = 0;
-    // Classic form (see above); empty when cancelled. Throws DialogError.
-    virtual QString OpenFiles(const OpenFileRequest& request) = 0;
+    // The chosen paths, in the order chosen; empty when cancelled. Throws
+    // DialogError 20476 when the selection is too large (see above).
+    virtual QStringList OpenFiles(const OpenFileRequest& request) = 0;
     // The chosen path; empty when cancelled. Never asks about overwriting.
     virtual QString SaveFile(const SaveFileRequest& request) = 0;
     // The chosen folder; empty when cancelled.
     virtual QString PickFolder(const QString& instruction, const QString& startFolder) = 0;
 };
 
-// The classic answer for the chosen paths; throws DialogError 20476 when it
-// does not fit the dialog's buffer.
-QString ClassicOpenResult(const QStringList& paths);
+// What an open dialog hands back for the chosen `paths`: one path as chosen;
+// several as folder, separator and name, tidied by NormalizePath (so files
+// in a root folder get one separator after it). Throws DialogError 20476 when
+// the classic answer would not fit its 30000 characters.
+QStringList OpenDialogSelection(const QStringList& paths);
 
 // "Text (*.txt)|*.txt|All (*.*)|*.*|" as Qt name filters.
 QStringList QtNameFilters(const QString& classicFilter);

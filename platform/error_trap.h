@@ -3,6 +3,9 @@
 // and the label of each step; when a step throws, the trap shows the
 // "Application Error" box naming the location and the label, and the
 // handler goes on with its next step.
+//
+// Locations keep the window designer's names on purpose: they are what users
+// see in the box and quote when they write to us.
 #pragma once
 
 #include <QString>
@@ -11,25 +14,16 @@
 #include <utility>
 
 #include "platform/dialogs.h"
+#include "platform/error.h"
 
 namespace plinthor::platform {
 
 inline constexpr char kSupportAddress[] = "support@plinthor.example.com";
 inline constexpr char kContactPage[] = "https://plinthor.example.com/contact";
+// The identities the error box names before a location, kept as users have
+// always seen them: the application's handlers, and the folder-walk module.
 inline constexpr char kHandlerPrefix[] = "Vaskel2021/08/31";
 inline constexpr char kCollectorPrefix[] = "Brellin2021/08/31";
-
-// A failure of the program's own, with a description for the error box.
-class AppError : public std::exception {
-public:
-    explicit AppError(QString description) : description_(std::move(description)), utf8_(description_.toStdString()) {}
-    const QString& Description() const { return description_; }
-    const char* what() const noexcept override { return utf8_.c_str(); }
-
-private:
-    QString description_;
-    std::string utf8_;
-};
 
 // The text of the error box.
 QString ErrorBoxText(const QString& description, const QString& prefix, const QString& location, int line);
@@ -42,28 +36,24 @@ public:
     // Runs one step labelled `line`; true when it succeeded.
     template <class Step>
     bool Run(int line, Step&& step) {
-        line_ = line;
         try {
             std::forward<Step>(step)();
             return true;
         } catch (const std::exception& e) {
-            Report(QString::fromUtf8(e.what()));
+            Report(DescriptionOf(e), line);
         } catch (...) {
-            Report(QStringLiteral("Unexpected error"));
+            Report(QStringLiteral("Unexpected error"), line);
         }
         return false;
     }
 
     // Shows the box for a failure the caller caught itself.
     void Report(const QString& description, int line);
-    void Report(const QString& description) { Report(description, line_); }
-    int Line() const { return line_; }
 
 private:
     Dialogs& dialogs_;
     QString location_;
     QString prefix_;
-    int line_ = 0;
 };
 
 }  // namespace plinthor::platform

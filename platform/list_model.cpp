@@ -33,11 +33,15 @@ void ListModel::SetLastSubItem(const QString& text) {
     if (row < announced_) emit dataChanged(index(static_cast<int>(row), 1), index(static_cast<int>(row), 1));
 }
 
-void ListModel::SetText(qsizetype row, const QString& text) {
+void ListModel::SwapRows(qsizetype a, qsizetype b) {
     Flush();
-    text_[static_cast<std::size_t>(row)] = text;
-    Invalidate();
-    emit dataChanged(index(static_cast<int>(row), 0), index(static_cast<int>(row), 0));
+    if (a < 0 || b < 0 || a >= Count() || b >= Count() || a == b) return;
+    // The rows' texts stay in the list, so the duplicate index stays true.
+    std::swap(text_[static_cast<std::size_t>(a)], text_[static_cast<std::size_t>(b)]);
+    if (!sub_.empty()) std::swap(sub_[static_cast<std::size_t>(a)], sub_[static_cast<std::size_t>(b)]);
+    const int last = columnCount() > 0 ? columnCount() - 1 : 0;
+    emit dataChanged(index(static_cast<int>(a), 0), index(static_cast<int>(a), last));
+    emit dataChanged(index(static_cast<int>(b), 0), index(static_cast<int>(b), last));
 }
 
 void ListModel::RemoveAt(qsizetype row) {

@@ -38,7 +38,8 @@ public:
     void AddRow(const QString& text);
     // Gives the last row the sub-item `text` (the with-source layout).
     void SetLastSubItem(const QString& text);
-    void SetText(qsizetype row, const QString& text);
+    // Exchanges two rows (the FileList drag moves a row this way).
+    void SwapRows(qsizetype a, qsizetype b);
     void RemoveAt(qsizetype row);
     // Removes the rows at `sortedRows` (ascending, no repeats) in one pass.
     void RemoveRows(const std::vector<qsizetype>& sortedRows);

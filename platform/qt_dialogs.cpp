@@ -45,13 +45,13 @@ QString QtDialogs::InputBox(const QString& prompt, const QString& title) {
     return ok ? text : QString();
 }
 
-QString QtDialogs::OpenFiles(const OpenFileRequest& request) {
+QStringList QtDialogs::OpenFiles(const OpenFileRequest& request) {
     const QString filter = QtNameFilters(request.filter).join(QStringLiteral(";;"));
     if (!request.multiSelect) {
         const QString file = QFileDialog::getOpenFileName(parent_, request.title, request.initialFolder, filter);
-        return ClassicOpenResult(file.isEmpty() ? QStringList() : QStringList{file});
+        return OpenDialogSelection(file.isEmpty() ? QStringList() : QStringList{file});
     }
-    return ClassicOpenResult(QFileDialog::getOpenFileNames(parent_, request.title, request.initialFolder, filter));
+    return OpenDialogSelection(QFileDialog::getOpenFileNames(parent_, request.title, request.initialFolder, filter));
 }
 
 QString QtDialogs::SaveFile(const SaveFileRequest& request) {

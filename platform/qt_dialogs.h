@@ -17,7 +17,7 @@ public:
     void ShowMessage(const QString& text, const QString& title, MessageIcon icon) override;
     bool AskYesNo(const QString& text, const QString& title, MessageIcon icon) override;
     QString InputBox(const QString& prompt, const QString& title) override;
-    QString OpenFiles(const OpenFileRequest& request) override;
+    QStringList OpenFiles(const OpenFileRequest& request) override;
     QString SaveFile(const SaveFileRequest& request) override;
     QString PickFolder(const QString& instruction, const QString& startFolder) override;
 

@@ -4,8 +4,20 @@
 
 namespace plinthor::platform {
 namespace {
+
 const QString kSection = QStringLiteral("Plinthor");
+
+const SettingKey& Entry(Setting setting) {
+    for (const SettingKey& entry : kSettingKeys)
+        if (entry.setting == setting) return entry;
+    return kSettingKeys[0];  // unreachable: every setting has its entry
 }
+
+QString StoredKey(Setting setting) { return kSection + u'/' + QLatin1String(Entry(setting).key); }
+
+}  // namespace
+
+QString KeyOf(Setting setting) { return QString::fromLatin1(Entry(setting).key); }
 
 SettingsStore::SettingsStore()
     : settings_(std::make_unique<QSettings>(QStringLiteral("Tarnwick"), QStringLiteral("Plinthor"))) {}
@@ -15,16 +27,18 @@ SettingsStore::SettingsStore(const QString& iniFile)
 
 SettingsStore::~SettingsStore() = default;
 
-QString SettingsStore::Read(const QString& key, const QString& defaultValue) const {
-    const QVariant v = settings_->value(kSection + u'/' + key);
-    return v.isValid() ? v.toString() : defaultValue;
+QString SettingsStore::Read(Setting setting) const {
+    return Read(setting, QString::fromLatin1(Entry(setting).defaultValue));
 }
 
-void SettingsStore::Write(const QString& key, const QString& value) {
-    settings_->setValue(kSection + u'/' + key, value);
+QString SettingsStore::Read(Setting setting, const QString& missing) const {
+    const QVariant v = settings_->value(StoredKey(setting));
+    return v.isValid() ? v.toString() : missing;
+}
+
+void SettingsStore::Write(Setting setting, const QString& value) {
+    settings_->setValue(StoredKey(setting), value);
     settings_->sync();
 }
-
-QString SettingsStore::FileName() const { return settings_->fileName(); }
 
 }  // namespace plinthor::platform

@@ -1,7 +1,10 @@
-// SettingsStore: the per-user texts the program keeps between runs,
-// addressed by a key in the section "Plinthor" of the application "Tarnwick".
-// Every write reaches the disk at once: the program may end abruptly and
-// saves nothing at shutdown.
+// SettingsStore: the per-user texts the program keeps between runs, in the
+// section "Plinthor" of the application "Tarnwick". Every write reaches the
+// disk at once: the program may end abruptly and saves nothing at shutdown.
+//
+// Every value has one entry in the key table below: what it holds, the key
+// it is stored under (the window designer's control names, which stored
+// files already use) and the default a missing key reads as.
 #pragma once
 
 #include <QString>
@@ -12,15 +15,52 @@ class QSettings;
 
 namespace plinthor::platform {
 
+enum class Setting {
+    RemoveDuplicates,   // "Remove duplicate results": "0" or "1"
+    ShowSource,         // "Show source filename next to extracted text": "0" or "1"
+    ContainingText,     // the text of the containing mode
+    NotContainingText,  // the text of the not-containing mode
+    LineNumbers,        // the comma-separated line numbers
+    StartWith,          // X of the between-X-and-Y window
+    EndWith,            // Y of the between-X-and-Y window
+    TextSet,            // the text-set items joined by !!!TWINE!!!
+    LastFolder,         // the folder picked last for a folder scan
+    SampleRecord,       // the scrambled list of sample files
+};
+
+struct SettingKey {
+    Setting setting;
+    const char* key;
+    const char* defaultValue;
+};
+
+inline constexpr SettingKey kSettingKeys[] = {
+    {Setting::RemoveDuplicates, "Check1", "0"},
+    {Setting::ShowSource, "Check14", "0"},
+    {Setting::ContainingText, "Text1", ""},
+    {Setting::NotContainingText, "Text2", ""},
+    {Setting::LineNumbers, "Text5", ""},
+    {Setting::StartWith, "StartWith", ""},
+    {Setting::EndWith, "EndWith", ""},
+    {Setting::TextSet, "Combo1", ""},
+    {Setting::LastFolder, "LastFolder", ""},
+    {Setting::SampleRecord, "Snapshot", ""},
+};
+
+// The key `setting` is stored under.
+QString KeyOf(Setting setting);
+
 class SettingsStore {
 public:
     SettingsStore();  // the user's store (tests point XDG_CONFIG_HOME elsewhere)
     explicit SettingsStore(const QString& iniFile);
     ~SettingsStore();
 
-    QString Read(const QString& key, const QString& defaultValue = {}) const;
-    void Write(const QString& key, const QString& value);
-    QString FileName() const;
+    // The stored text, or the table's default when the key is missing.
+    QString Read(Setting setting) const;
+    // The stored text, or `missing` when the key is missing.
+    QString Read(Setting setting, const QString& missing) const;
+    void Write(Setting setting, const QString& value);
 
 private:
     std::unique_ptr<QSettings> settings_;

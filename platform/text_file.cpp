@@ -5,7 +5,7 @@
 #include <QFileInfo>
 #include <QStringDecoder>
 
-#include "platform/error_trap.h"
+#include "platform/error.h"
 
 namespace plinthor::platform {
 
@@ -15,9 +15,12 @@ bool FileIsPresent(const QString& path) {
     return info.exists() && info.lastModified().isValid();
 }
 
-QStringList SplitTextLines(const QString& text) {
+QStringList TextLines(const QByteArray& bytes) {
+    QByteArrayView body(bytes);
+    if (body.startsWith("\xEF\xBB\xBF")) body = body.sliced(3);
+    QStringDecoder decode(QStringDecoder::System);
+    const QString text = decode(body);
     QStringList lines;
-    if (text.isEmpty()) return {QString()};
     qsizetype start = 0;
     const qsizetype n = text.size();
     for (qsizetype i = 0; i < n; ++i) {
@@ -33,14 +36,11 @@ QStringList SplitTextLines(const QString& text) {
 
 QStringList ReadTextFileLines(const QString& path) {
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        throw AppError(QStringLiteral("The file cannot be read: %1").arg(f.errorString()));
-    QByteArray bytes = f.readAll();
+    if (!f.open(QIODevice::ReadOnly)) throw Error(QStringLiteral("The file cannot be read: %1").arg(f.errorString()));
+    const QByteArray bytes = f.readAll();
     if (f.error() != QFileDevice::NoError)
-        throw AppError(QStringLiteral("The file cannot be read: %1").arg(f.errorString()));
-    if (bytes.startsWith("\xEF\xBB\xBF")) bytes.remove(0, 3);
-    QStringDecoder decode(QStringDecoder::System);
-    return SplitTextLines(decode(bytes));
+        throw Error(QStringLiteral("The file cannot be read: %1").arg(f.errorString()));
+    return TextLines(bytes);
 }
 
 }  // namespace plinthor::platform

@@ -15,19 +15,19 @@
 #include <functional>
 #include <memory>
 
-#include "app/form1.h"
-#include "app/form2.h"
-#include "app/form3.h"
-#include "support/form1_harness.h"
+#include "app/main_window.h"
+#include "app/between_window.h"
+#include "app/text_set_window.h"
+#include "support/main_window_harness.h"
 #include "support/temp_files.h"
 
 namespace plinthor::app {
 namespace {
 
 
-class BatchMatchesWindow : public plinthor::testing::Form1Harness {
+class BatchMatchesWindow : public plinthor::testing::MainWindowHarness {
 protected:
-    BatchMatchesWindow() : Form1Harness(QStringLiteral("Plinthor.conf"), QString()) {
+    BatchMatchesWindow() : MainWindowHarness(QStringLiteral("Plinthor.conf"), QString()) {
         // Duplicates within and across files, case, a tab, non-Latin text,
         // a line in another script's code page, pieces across line breaks,
         // an empty line and a file that cannot be converted.
@@ -113,14 +113,14 @@ TEST_F(BatchMatchesWindow, EveryModeOptionAndFormat) {
          }},
         {"between", {"--between", "<B>", "</b>"}, [&] {
              Click(form_.get(), "PushButton4");
-             Form2& w = *form_->BetweenWindow();
-             w.Text3()->setText(QStringLiteral("<B>"));
-             w.Text4()->setText(QStringLiteral("</b>"));
+             BetweenWindow& w = *form_->Between();
+             w.StartWithBox()->setText(QStringLiteral("<B>"));
+             w.EndWithBox()->setText(QStringLiteral("</b>"));
              Click(&w, "PushButton4");
          }},
         {"text set", {"--text-set", "pie", "--text-set", "APPLE"}, [&] {
              Click(form_.get(), "PushButton15");
-             Form3& w = *form_->TextSetWindow();
+             TextSetWindow& w = *form_->TextSet();
              dialogs_.inputs = {QStringLiteral("pie"), QStringLiteral("APPLE")};
              Click(&w, "PushButton2");
              Click(&w, "PushButton2");

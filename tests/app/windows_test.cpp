@@ -2,6 +2,7 @@
 // offscreen with scripted dialogs.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
@@ -12,20 +13,20 @@
 
 #include <memory>
 
-#include "app/form1.h"
-#include "app/form2.h"
-#include "app/form3.h"
+#include "app/main_window.h"
+#include "app/between_window.h"
+#include "app/text_set_window.h"
 #include "extract/help_texts.h"
-#include "support/form1_harness.h"
+#include "support/main_window_harness.h"
 
 namespace plinthor::app {
 namespace {
 
 using plinthor::testing::FakeDialogs;
 
-class WindowsTest : public plinthor::testing::Form1Harness {
+class WindowsTest : public plinthor::testing::MainWindowHarness {
 protected:
-    WindowsTest() : Form1Harness(QStringLiteral("Plinthor.conf"), QString()) {}
+    WindowsTest() : MainWindowHarness(QStringLiteral("Plinthor.conf"), QString()) {}
 
     QString Rtf(const QString& name, const QByteArray& body) {
         const QString path = dir_.filePath(name);
@@ -59,18 +60,18 @@ protected:
         for (const auto& m : dialogs_.shown) texts << m.text;
         return texts;
     }
-    Form2& OpenForm2() {
+    BetweenWindow& OpenForm2() {
         Click(form_.get(), "PushButton4");
-        return *form_->BetweenWindow();
+        return *form_->Between();
     }
-    Form3& OpenForm3() {
+    TextSetWindow& OpenForm3() {
         Click(form_.get(), "PushButton15");
-        return *form_->TextSetWindow();
+        return *form_->TextSet();
     }
 };
 
 TEST_F(WindowsTest, ContainingAndNumberButtonsOfTheMainWindow) {
-    Form1& f = Start();
+    MainWindow& f = Start();
     AddFile(Rtf(QStringLiteral("a.rtf"), "RTF files\\par plain\\par convert.rtf"));
     f.findChild<QLineEdit*>(QStringLiteral("Text1"))->setText(QStringLiteral("rtf"));
     f.findChild<QLineEdit*>(QStringLiteral("Text2"))->setText(QStringLiteral("rtf"));
@@ -91,34 +92,34 @@ TEST_F(WindowsTest, ContainingAndNumberButtonsOfTheMainWindow) {
 TEST_F(WindowsTest, BetweenWindowKeepsItsTextsAndRunsIntoTheMainWindow) {
     {
         platform::SettingsStore store(settingsFile_);
-        store.Write(QStringLiteral("StartWith"), QStringLiteral("p"));
+        store.Write(platform::Setting::StartWith, QStringLiteral("p"));
     }
-    Form1& f = Start();
-    EXPECT_EQ(f.BetweenWindow(), nullptr);  // created on first use
-    Form2& w = OpenForm2();
+    MainWindow& f = Start();
+    EXPECT_EQ(f.Between(), nullptr);  // created on first use
+    BetweenWindow& w = OpenForm2();
     EXPECT_TRUE(w.isVisible());
     EXPECT_EQ(w.windowTitle(), QStringLiteral("Extract Between X and Y (Repeatedly)"));
     EXPECT_EQ(w.size(), QSize(536, 183));
     EXPECT_EQ(w.parent(), nullptr);
-    EXPECT_EQ(w.Text3()->text(), QStringLiteral("p"));
-    w.Text4()->setText(QStringLiteral("n"));
-    EXPECT_EQ(settings_->Read(QStringLiteral("EndWith")), QStringLiteral("n"));
+    EXPECT_EQ(w.StartWithBox()->text(), QStringLiteral("p"));
+    w.EndWithBox()->setText(QStringLiteral("n"));
+    EXPECT_EQ(settings_->Read(platform::Setting::EndWith), QStringLiteral("n"));
 
     Click(&w, "PushButton4");  // no files yet
     EXPECT_EQ(Messages().back(), QStringLiteral("No files added."));
     AddFile(Rtf(QStringLiteral("rain.rtf"), "The rain in spain falls mainly on the plain."));
     Click(&w, "PushButton4");
     EXPECT_EQ(Rows(), (QStringList{"pai", "plai"}));
-    EXPECT_EQ(w.MousePointer(), SecondaryWindow::Pointer::Default);
+    EXPECT_EQ(w.MousePointer(), Pointer::Default);
     EXPECT_EQ(f.MousePointer(), Pointer::Default);
 
     Click(&w, "PushButton1");  // Close This Window: hidden, not gone
     EXPECT_FALSE(w.isVisible());
     EXPECT_EQ(&OpenForm2(), &w);
-    EXPECT_EQ(w.Text4()->text(), QStringLiteral("n"));
+    EXPECT_EQ(w.EndWithBox()->text(), QStringLiteral("n"));
     w.close();
     EXPECT_FALSE(w.isVisible());
-    EXPECT_EQ(f.BetweenWindow(), &w);
+    EXPECT_EQ(f.Between(), &w);
 
     Click(&w, "PushButton11");
     Click(&f, "PushButton16");
@@ -126,7 +127,7 @@ TEST_F(WindowsTest, BetweenWindowKeepsItsTextsAndRunsIntoTheMainWindow) {
     EXPECT_EQ(dialogs_.shown[dialogs_.shown.size() - 1].text, BetweenHelpText());
     EXPECT_EQ(dialogs_.shown[dialogs_.shown.size() - 2].text, BetweenHelpText());
 
-    w.Text3()->clear();
+    w.StartWithBox()->clear();
     Click(&w, "PushButton4");
     EXPECT_EQ(Messages().back(),
               QStringLiteral("Fill out starting text (or character) and fill out ending text (or character)."));
@@ -135,46 +136,46 @@ TEST_F(WindowsTest, BetweenWindowKeepsItsTextsAndRunsIntoTheMainWindow) {
 
 TEST_F(WindowsTest, TextSetWindowAddsRemovesClearsAndStores) {
     Start();
-    Form3& w = OpenForm3();
+    TextSetWindow& w = OpenForm3();
     EXPECT_EQ(w.size(), QSize(536, 200));
     dialogs_.inputs = {QStringLiteral("  blank kept  "), QString(), QStringLiteral("x!!!TWINE!!!y"), QStringLiteral("z")};
     for (int i = 0; i < 4; ++i) Click(&w, "PushButton2");
     EXPECT_EQ(w.Items(), (QStringList{"  blank kept  ", "x!!!TWINE!!!y", "z"}));
-    EXPECT_EQ(settings_->Read(QStringLiteral("Combo1")), QStringLiteral("  blank kept  !!!TWINE!!!x!!!TWINE!!!y!!!TWINE!!!z"));
+    EXPECT_EQ(settings_->Read(platform::Setting::TextSet), QStringLiteral("  blank kept  !!!TWINE!!!x!!!TWINE!!!y!!!TWINE!!!z"));
     EXPECT_EQ(dialogs_.shown.front().text, QStringLiteral("Enter text:"));
 
     Click(&w, "PushButton1");  // nothing selected: nothing removed
     EXPECT_EQ(w.Items().size(), 3);
-    w.Combo1()->setCurrentIndex(2);
+    w.ItemBox()->setCurrentIndex(2);
     Click(&w, "PushButton1");
     EXPECT_EQ(w.Items(), (QStringList{"  blank kept  ", "x!!!TWINE!!!y"}));
 
     // After a restart the item holding the separator comes back as two.
     Start();
-    Form3& again = OpenForm3();
+    TextSetWindow& again = OpenForm3();
     EXPECT_EQ(again.Items(), (QStringList{"  blank kept  ", "x", "y"}));
     Click(&again, "PushButton5");
     EXPECT_TRUE(again.Items().isEmpty());
-    EXPECT_EQ(settings_->Read(QStringLiteral("Combo1"), QStringLiteral("absent")), QString());
+    EXPECT_EQ(settings_->Read(platform::Setting::TextSet, QStringLiteral("absent")), QString());
 }
 
 TEST_F(WindowsTest, TextSetItemsLoadFromFilesWithoutBeingStored) {
     Start();
-    Form3& w = OpenForm3();
+    TextSetWindow& w = OpenForm3();
     const QString items = TextFile(QStringLiteral("items.txt"), " word\r\n\r\nword \n  \rlast\r\n");
     dialogs_.opens = {{items, dir_.filePath(QStringLiteral("missing.txt"))}};
     Click(&w, "PushButton3");
     EXPECT_EQ(w.Items(), (QStringList{" word", "word ", "last"}));
     EXPECT_EQ(Messages().back(), QStringLiteral("File not found"));
     EXPECT_EQ(dialogs_.lastOpen.filter, QStringLiteral("All Files (*.*)|*.*|"));
-    EXPECT_EQ(settings_->Read(QStringLiteral("Combo1"), QStringLiteral("absent")), QStringLiteral("absent"));
+    EXPECT_EQ(settings_->Read(platform::Setting::TextSet, QStringLiteral("absent")), QStringLiteral("absent"));
     Start();
     EXPECT_TRUE(OpenForm3().Items().isEmpty());
 }
 
 TEST_F(WindowsTest, TextSetRunFillsResultsAndHidesTheWindow) {
-    Form1& f = Start();
-    Form3& w = OpenForm3();
+    MainWindow& f = Start();
+    TextSetWindow& w = OpenForm3();
     Click(&w, "PushButton4");  // no files: the window stays open
     EXPECT_EQ(Messages().back(), QStringLiteral("No files added."));
     EXPECT_TRUE(w.isVisible());
@@ -201,13 +202,46 @@ TEST_F(WindowsTest, TextSetRunFillsResultsAndHidesTheWindow) {
 }
 
 TEST_F(WindowsTest, ClosingTheMainWindowClosesTheOthersForReal) {
-    Form1& f = Start();
-    Form2& between = OpenForm2();
-    Form3& sets = OpenForm3();
+    MainWindow& f = Start();
+    BetweenWindow& between = OpenForm2();
+    TextSetWindow& sets = OpenForm3();
     f.close();
     EXPECT_TRUE(f.AppClosing());
     EXPECT_FALSE(between.isVisible());
     EXPECT_FALSE(sets.isVisible());
+}
+
+// A 16 x 16 cursor file whose hot spot is at (x, y).
+QByteArray CursorFile(int x, int y) {
+    QByteArray bytes;
+    const auto put16 = [&bytes](int v) { bytes.append(char(v & 0xFF)).append(char((v >> 8) & 0xFF)); };
+    const auto put32 = [&](int v) {
+        put16(v & 0xFFFF);
+        put16((v >> 16) & 0xFFFF);
+    };
+    put16(0), put16(2), put16(1);  // a cursor file with one image
+    bytes.append(char(16)).append(char(16)).append(char(0)).append(char(0));
+    put16(x), put16(y);
+    const int image = 40 + 16 * 16 * 4 + 16 * 4;
+    put32(image), put32(22);
+    put32(40), put32(16), put32(32), put16(1), put16(32), put32(0), put32(0), put32(0), put32(0), put32(0), put32(0);
+    for (int i = 0; i < 16 * 16; ++i) put32(static_cast<int>(0xFF000000));  // opaque black
+    bytes.append(QByteArray(16 * 4, '\0'));                                 // mask: every pixel shown
+    return bytes;
+}
+
+TEST_F(WindowsTest, EveryWindowPointsWithTheHandCursorsHotSpot) {
+    TextFile(QStringLiteral("HAND-M.CUR"), CursorFile(5, 7));
+    MainWindow& main = Start();
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(main.findChild<QPushButton*>(QStringLiteral("PushButton13")), &enter);
+    ASSERT_EQ(main.MousePointer(), Pointer::Custom);
+    ASSERT_FALSE(main.cursor().pixmap().isNull()) << "the cursor file was not read";
+    EXPECT_EQ(main.cursor().hotSpot(), QPoint(5, 7));
+    for (QWidget* window : std::initializer_list<QWidget*>{&OpenForm2(), &OpenForm3()}) {
+        QApplication::sendEvent(window->findChild<QPushButton*>(QStringLiteral("PushButton4")), &enter);
+        EXPECT_EQ(window->cursor().hotSpot(), QPoint(5, 7)) << window->objectName().toStdString();
+    }
 }
 
 }  // namespace

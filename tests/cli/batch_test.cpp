@@ -71,8 +71,8 @@ TEST(BatchArguments, RefusesWhatCannotRun) {
             ParseBatchArguments(c.args);
             ADD_FAILURE() << "accepted: " << c.args.join(u' ').toStdString();
         } catch (const UsageError& e) {
-            EXPECT_TRUE(e.Message().contains(QString::fromUtf8(c.message)))
-                << c.args.join(u' ').toStdString() << " -> " << e.Message().toStdString();
+            EXPECT_TRUE(e.Description().contains(QString::fromUtf8(c.message)))
+                << c.args.join(u' ').toStdString() << " -> " << e.Description().toStdString();
         }
     }
 }

@@ -1,18 +1,24 @@
-// The modes' rules and runs without a window: a host that serves texts
-// instead of converting files, and records what the window would show.
+// The modes' rules and runs without a window: fake roles that serve texts
+// instead of converting files and record what the window would show, and
+// the results in a ResultList model.
 #include <gtest/gtest.h>
 
 #include <QHash>
 
 #include "extract/help_texts.h"
 #include "extract/modes.h"
+#include "extract/result_list_sink.h"
 #include "extract/run.h"
-#include "platform/error_trap.h"
+#include "platform/list_model.h"
+
+#include <memory>
 
 namespace plinthor {
 namespace {
 
-class FakeHost : public RunHost {
+using platform::ListModel;
+
+class FakeRun : public RunInput, public RunReport, public RunDisplay {
 public:
     QStringList files;
     QHash<QString, QString> texts;  // a file missing here cannot be converted
@@ -21,34 +27,45 @@ public:
     QList<int> positions;
     int yields = 0;
     std::function<void(int)> onYield;
+    int unyieldingConverts = 0;
+
+    // The roles of one run whose results go to `results`.
+    RunParts On(ListModel& results) {
+        sink_ = std::make_unique<ResultListSink>(results);
+        return RunParts{*this, *sink_, *this, this};
+    }
+    void Add(const QString& path, const QString& text) {
+        files << path;
+        texts.insert(path, text);
+    }
 
     qsizetype FileCount() const override { return files.size(); }
-    QString FileAt(qsizetype row) const override { return files[row]; }
-    void SetProgress(int position, const QString&) override { positions << position; }
-    void SetBusy(bool) override {}
-    void Yield() override {
-        ++yields;
-        if (onYield) onYield(yields);
-    }
-    bool Abandoned() const override { return false; }
-    ConversionOutcome Convert(const QString& path, const QString&, bool yieldWhileWaiting) override {
-        if (!yieldWhileWaiting) ++unyieldingConverts;
+    QString FilePath(qsizetype row) const override { return files[row]; }
+    ConversionOutcome Convert(qsizetype, const QString& path, RunDisplay* display) override {
+        if (!display) ++unyieldingConverts;
         ConversionOutcome o;
         o.ok = texts.contains(path);
         o.text = texts.value(path);
         if (!o.ok) o.error = QStringLiteral("File not found.");
         return o;
     }
-    void ReportError(int line, const QString& description) override {
+    void Message(const QString& text) override { messages << text; }
+    void FileFailed(const QString&, int line, const QString& description) override {
         errors << QStringLiteral("%1: %2").arg(line).arg(description);
     }
-    void ShowMessage(const QString& text) override { messages << text; }
-
-    void Add(const QString& path, const QString& text) {
-        files << path;
-        texts.insert(path, text);
+    void BadNumber(int line, const QString&, const QString& description) override {
+        errors << QStringLiteral("%1: %2").arg(line).arg(description);
     }
-    int unyieldingConverts = 0;
+    void SetBusy(bool) override {}
+    void SetProgress(int position, const QString&) override { positions << position; }
+    bool Yield() override {
+        ++yields;
+        if (onYield) onYield(yields);
+        return true;
+    }
+
+private:
+    std::unique_ptr<ResultListSink> sink_;
 };
 
 QStringList Rows(const ListModel& m) {
@@ -62,39 +79,39 @@ const QString kCrLf = QStringLiteral("\r\n");
 // ---------------------------------------------------------------- containing
 
 TEST(Containing, MatchesWithoutRegardToCaseAndTheTwoModesSplitTheLines) {
-    FakeHost host;
+    FakeRun host;
     host.Add(QStringLiteral("/a.rtf"),
              QStringList{"RTF files", "plain", "", "Rtf", "convert.rtf", "r t f", "RTF"}.join(kCrLf));
     ListModel results;
-    RunContaining(host, results, {}, true, [] { return QStringLiteral("rtf"); });
+    RunContaining(host.On(results), {}, true, [] { return QStringLiteral("rtf"); });
     EXPECT_EQ(Rows(results), (QStringList{"RTF files", "Rtf", "convert.rtf", "RTF"}));
-    RunContaining(host, results, {}, false, [] { return QStringLiteral("rtf"); });
+    RunContaining(host.On(results), {}, false, [] { return QStringLiteral("rtf"); });
     EXPECT_EQ(Rows(results), (QStringList{"plain", "", "r t f"}));
-    RunContaining(host, results, {}, true, [] { return QStringLiteral(" "); });
+    RunContaining(host.On(results), {}, true, [] { return QStringLiteral(" "); });
     EXPECT_EQ(Rows(results), (QStringList{"RTF files", "r t f"}));
-    RunContaining(host, results, {}, true, [] { return QStringLiteral("a much longer text"); });
+    RunContaining(host.On(results), {}, true, [] { return QStringLiteral("a much longer text"); });
     EXPECT_TRUE(Rows(results).isEmpty());
-    RunContaining(host, results, {true, false}, false, [] { return QStringLiteral("zzz"); });
+    RunContaining(host.On(results), {true, false}, false, [] { return QStringLiteral("zzz"); });
     EXPECT_EQ(Rows(results).count(QString()), 1);  // one empty line survives duplicates removal
 }
 
 TEST(Containing, EmptyBoxOrNoFilesLeaveTheResultsAlone) {
-    FakeHost host;
+    FakeRun host;
     ListModel results;
     results.SetColumns({{QStringLiteral("Results"), 7000}});
     results.AddRow(QStringLiteral("earlier"));
-    RunContaining(host, results, {}, true, [] { return QString(); });
+    RunContaining(host.On(results), {}, true, [] { return QString(); });
     host.Add(QStringLiteral("/a.rtf"), QStringLiteral("x"));
-    RunContaining(host, results, {}, true, [] { return QString(); });
+    RunContaining(host.On(results), {}, true, [] { return QString(); });
     host.files.clear();
-    RunContaining(host, results, {}, true, [] { return QStringLiteral("x"); });
+    RunContaining(host.On(results), {}, true, [] { return QStringLiteral("x"); });
     EXPECT_EQ(host.messages, (QStringList{"Fill out text to use to extract lines.", "Fill out text to use to extract lines.",
                                           "No files added."}));
     EXPECT_EQ(Rows(results), QStringList{"earlier"});
 }
 
 TEST(Containing, TheBoxIsReadAfreshForEveryLine) {
-    FakeHost host;
+    FakeRun host;
     host.Add(QStringLiteral("/a.rtf"), QStringList{"apple", "banana", "apple", "banana"}.join(kCrLf));
     QString box = QStringLiteral("apple");
     // One yield for the file, then one before each line: after the second
@@ -103,7 +120,7 @@ TEST(Containing, TheBoxIsReadAfreshForEveryLine) {
         if (n == 4) box = QStringLiteral("banana");
     };
     ListModel results;
-    RunContaining(host, results, {}, true, [&] { return box; });
+    RunContaining(host.On(results), {}, true, [&] { return box; });
     EXPECT_EQ(Rows(results), (QStringList{"apple", "banana"}));
 }
 
@@ -126,17 +143,18 @@ TEST(Numbers, LeadingNumberAndSixteenBitNormalisation) {
                   {"", 0, "Type mismatch"}, {"2-5", 0, "Type mismatch"}, {"abc", 0, "Type mismatch"},
                   {"40000", 0, "Overflow"},  {"   ", 0, "Type mismatch"}};
     for (const auto& c : pieces) {
-        try {
-            EXPECT_EQ(ToInteger16(QString::fromLatin1(c.piece)), c.value) << c.piece;
-            EXPECT_EQ(c.error, nullptr) << c.piece;
-        } catch (const platform::AppError& e) {
-            EXPECT_EQ(e.Description().toStdString(), c.error ? c.error : "(none)") << c.piece;
+        const Integer16 number = ToInteger16(QString::fromLatin1(c.piece));
+        if (c.error) {
+            EXPECT_FALSE(number.value) << c.piece;
+            EXPECT_EQ(number.error.toStdString(), c.error) << c.piece;
+        } else {
+            EXPECT_EQ(number.value, c.value) << c.piece;
         }
     }
 }
 
 TEST(Numbers, RunSelectsLinesByNumberInFileOrder) {
-    FakeHost host;
+    FakeRun host;
     const QString letters = QStringList{"A", "B", "C", "D", "E", "F", "G"}.join(kCrLf);
     host.Add(QStringLiteral("/a.rtf"), letters);
     host.Add(QStringLiteral("/short.rtf"), QStringLiteral("x") + kCrLf + QStringLiteral("y"));
@@ -160,7 +178,7 @@ TEST(Numbers, RunSelectsLinesByNumberInFileOrder) {
     };
     for (const auto& c : cases) {
         host.errors.clear();
-        RunByNumber(host, results, {}, QString::fromLatin1(c.list));
+        RunByNumber(host.On(results), {}, QString::fromLatin1(c.list));
         EXPECT_EQ(Rows(results), c.rows) << c.list;
         EXPECT_EQ(host.errors.size(), c.errors) << c.list;
     }
@@ -168,12 +186,12 @@ TEST(Numbers, RunSelectsLinesByNumberInFileOrder) {
 }
 
 TEST(Numbers, OutOfRangePieceStillMatchesByItsLeadingNumber) {
-    FakeHost host;
+    FakeRun host;
     QStringList lines;
     for (int i = 1; i <= 40001; ++i) lines << QString::number(i);
     host.Add(QStringLiteral("/long.rtf"), lines.join(kCrLf));
     ListModel results;
-    RunByNumber(host, results, {}, QStringLiteral("40000"));
+    RunByNumber(host.On(results), {}, QStringLiteral("40000"));
     EXPECT_EQ(Rows(results), QStringList{"40000"});
     EXPECT_EQ(host.errors, QStringList{"124: Overflow"});
 }
@@ -204,19 +222,19 @@ TEST(Between, GetTextBetweenCases) {
 }
 
 TEST(Between, RunAddsNonEmptyPiecesWithoutYielding) {
-    FakeHost host;
+    FakeRun host;
     host.Add(QStringLiteral("/a.rtf"), QStringLiteral("<b>one</b> <b></b> <b>two</b>"));
     host.Add(QStringLiteral("/b.rtf"), QStringLiteral("<b>one</b>"));
     host.files << QStringLiteral("/missing.rtf");
     ListModel results;
-    RunBetween(host, results, {true, true}, QStringLiteral("<B>"), QStringLiteral("</b>"));
+    RunBetween(host.On(results), {true, true}, QStringLiteral("<B>"), QStringLiteral("</b>"));
     EXPECT_EQ(Rows(results), (QStringList{"/a.rtf|<b>one", "/a.rtf|<b>", "/a.rtf|<b>two"}));
     EXPECT_EQ(host.yields, 0);
     EXPECT_EQ(host.unyieldingConverts, 3);
     EXPECT_EQ(host.errors, QStringList{"126: File not found."});
     // The progress resets after every file.
     EXPECT_EQ(host.positions, (QList<int>{33, 0, 67, 0, 100, 0}));
-    RunBetween(host, results, {}, QStringLiteral("x"), QString());
+    RunBetween(host.On(results), {}, QStringLiteral("x"), QString());
     EXPECT_EQ(host.messages.back(), QStringLiteral("Fill out starting text (or character) and fill out ending text (or character)."));
     EXPECT_EQ(results.Count(), 3);
 }
@@ -233,7 +251,7 @@ TEST(TextSet, StoredFormRoundTrips) {
 }
 
 TEST(TextSet, RunOffersALineOncePerItemAndKeepsEarlierRows) {
-    FakeHost host;
+    FakeRun host;
     const QStringList poem{"A door just opened on a street--", "   I, lost, was passing by--",
                            "An instant 's width of warmth disclosed", "   And wealth, and company.", "",
                            "The door as sudden shut, and I,", "   I, lost, was passing by,--",
@@ -243,7 +261,7 @@ TEST(TextSet, RunOffersALineOncePerItemAndKeepsEarlierRows) {
     ListModel results;
     results.SetColumns({{QStringLiteral("Results"), 7000}});
     results.AddRow(QStringLiteral("earlier"));
-    EXPECT_TRUE(RunTextSet(host, results, {}, [&] { return items; }));
+    EXPECT_TRUE(RunTextSet(host.On(results), {}, [&] { return items; }));
     EXPECT_EQ(Rows(results), (QStringList{"earlier", "   I, lost, was passing by--", "An instant 's width of warmth disclosed",
                                           "An instant 's width of warmth disclosed", "The door as sudden shut, and I,",
                                           "   I, lost, was passing by,--", "   Enlightening misery.",
@@ -251,26 +269,26 @@ TEST(TextSet, RunOffersALineOncePerItemAndKeepsEarlierRows) {
     EXPECT_EQ(results.Columns()[0].header, QStringLiteral("Results"));
 
     // Again with duplicates removed: nothing equal to an existing row is added.
-    EXPECT_TRUE(RunTextSet(host, results, {true, false}, [&] { return items; }));
+    EXPECT_TRUE(RunTextSet(host.On(results), {true, false}, [&] { return items; }));
     EXPECT_EQ(results.Count(), 8);
 
     // With the source shown the first header reads "Results" at the end.
     ListModel withSource;
-    RunTextSet(host, withSource, {true, true}, [&] { return items; });
+    RunTextSet(host.On(withSource), {true, true}, [&] { return items; });
     EXPECT_EQ(withSource.Columns()[0].header, QStringLiteral("Results"));
     EXPECT_EQ(withSource.Columns()[1].header, QStringLiteral("Extraction Results"));
     EXPECT_EQ(withSource.Count(), 5);
 }
 
 TEST(TextSet, EmptySetAndEmptyFileList) {
-    FakeHost host;
+    FakeRun host;
     ListModel results;
     results.SetColumns({{QStringLiteral("Results - Looking at: /x"), 7000}});
     results.AddRow(QStringLiteral("kept"));
-    EXPECT_FALSE(RunTextSet(host, results, {}, [] { return QStringList{"a"}; }));
+    EXPECT_FALSE(RunTextSet(host.On(results), {}, [] { return QStringList{"a"}; }));
     EXPECT_EQ(host.messages.back(), QStringLiteral("No files added."));
     host.Add(QStringLiteral("/a.rtf"), QStringLiteral("a"));
-    EXPECT_TRUE(RunTextSet(host, results, {}, [] { return QStringList(); }));
+    EXPECT_TRUE(RunTextSet(host.On(results), {}, [] { return QStringList(); }));
     EXPECT_EQ(host.messages.back(), QStringLiteral("Fill out combobox text to use to extract lines."));
     EXPECT_EQ(Rows(results), QStringList{"kept"});
     EXPECT_EQ(results.Columns()[0].header, QStringLiteral("Results"));

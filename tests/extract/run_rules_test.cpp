@@ -3,7 +3,7 @@
 
 #include "extract/lines.h"
 #include "extract/run.h"
-#include "filelist/paths.h"
+#include "platform/paths.h"
 
 namespace plinthor {
 namespace {
@@ -58,27 +58,25 @@ TEST(Run, ProgressPositionRoundsHalfToEven) {
     EXPECT_EQ(ProgressPosition(1, 200), 0);  // 0.5
 }
 
-TEST(Run, ResultAdderHonoursBothOptions) {
-    platform::ListModel results;
-    ResultAdder plain(results, {true, false});
-    EXPECT_TRUE(plain.Add(QStringLiteral("/p"), QStringLiteral("x")));
-    EXPECT_FALSE(plain.Add(QStringLiteral("/q"), QStringLiteral("x")));
-    EXPECT_TRUE(plain.Add(QStringLiteral("/q"), QStringLiteral("X")));
-    EXPECT_EQ(results.Count(), 2);
-
-    platform::ListModel withSource;
-    ResultAdder both(withSource, {true, true});
-    EXPECT_TRUE(both.Add(QStringLiteral("/p"), QStringLiteral("x")));
-    EXPECT_FALSE(both.Add(QStringLiteral("/q"), QStringLiteral("x")));   // judged on the text
-    EXPECT_TRUE(both.Add(QStringLiteral("/p"), QStringLiteral("/p")));   // not on the path
-    EXPECT_EQ(withSource.Count(), 2);
-    EXPECT_EQ(withSource.SubItem(1), QStringLiteral("/p"));
-
-    platform::ListModel keepAll;
-    ResultAdder none(keepAll, {false, false});
-    EXPECT_TRUE(none.Add(QStringLiteral("/p"), QString()));
-    EXPECT_TRUE(none.Add(QStringLiteral("/p"), QString()));
-    EXPECT_EQ(keepAll.Count(), 2);
+TEST(Run, CheckValuesBecomeOptions) {
+    // A greyed box (2) counts for "Remove duplicate results" but not for
+    // "Show source filename next to extracted text".
+    EXPECT_TRUE(OptionsFromCheckValues(2, 2).removeDuplicates);
+    EXPECT_FALSE(OptionsFromCheckValues(2, 2).showSource);
+    EXPECT_TRUE(OptionsFromCheckValues(1, 1).showSource);
+    EXPECT_FALSE(OptionsFromCheckValues(0, 0).removeDuplicates);
+    const struct {
+        const char* stored;
+        int value;
+        const char* error;
+    } cases[] = {{"0", 0, nullptr},   {"1", 1, nullptr},      {" 2 ", 2, nullptr},        {"0.5", 0, nullptr},
+                 {"abc", 0, "Type mismatch"}, {"", 0, "Type mismatch"}, {"99999", 0, "Overflow"},
+                 {"3", 0, "Invalid property value"}, {"-1", 0, "Invalid property value"}};
+    for (const auto& c : cases) {
+        const CheckValue v = ParseStoredCheckValue(QString::fromLatin1(c.stored));
+        if (c.error) EXPECT_EQ(v.error.toStdString(), c.error) << c.stored;
+        else EXPECT_EQ(v.value, c.value) << c.stored;
+    }
 }
 
 }  // namespace

@@ -15,7 +15,6 @@
 #include <memory>
 
 #include "filelist/commands.h"
-#include "filelist/list_file.h"
 #include "filelist/samples.h"
 #include "filelist/scramble.h"
 #include "platform/error_trap.h"
@@ -26,24 +25,22 @@
 namespace plinthor::filelist {
 namespace {
 
-using platform::CommandContext;
 using testing::FakeDialogs;
 using testing::TempTree;
 
 const QString kTitle = QStringLiteral("Plinthor");
 
-class FileListCommands : public ::testing::Test {
+class FileListCommandsTest : public ::testing::Test {
 protected:
-    FileListCommands()
+    FileListCommandsTest()
         : settingsFile_(config_.filePath(QStringLiteral("Plinthor.conf"))),
           settings_(std::make_unique<platform::SettingsStore>(settingsFile_)),
-          ctx_{dialogs_, *settings_, clipboard_, shell_, fileList_, resultList_, kTitle,
-               files_.Path(QStringLiteral("program"))} {
-        ctx_.isBusy = [this] { return busy_; };
-        ctx_.setBusy = [this](bool busy) {
-            busy_ = busy;
-            busyCalls_.emplace_back(busy, fileList_.Count());
-        };
+          programFolder_(files_.Path(QStringLiteral("program"))) {
+        status_.onBusy = [this](bool busy) { busyCalls_.emplace_back(busy, fileList_.Count()); };
+    }
+
+    FileListCommands Commands() {
+        return FileListCommands({fileList_, dialogs_, *settings_, shell_, status_, kTitle, programFolder_});
     }
 
     QStringList Rows() const {
@@ -79,29 +76,28 @@ protected:
     testing::FakeClipboard clipboard_;
     testing::FakeShell shell_;
     std::unique_ptr<platform::SettingsStore> settings_;
+    QString programFolder_;
     platform::ListModel fileList_;
-    platform::ListModel resultList_;
-    CommandContext ctx_;
-    bool busy_ = false;
+    testing::FakeWindowStatus status_;
     std::vector<std::pair<bool, qsizetype>> busyCalls_;  // (busy, rows at that moment)
 };
 
 // ------------------------------------------------------------ folder scan
 
-TEST_F(FileListCommands, FolderScanAddsEveryRtfFileBelowTheChosenFolder) {
+TEST_F(FileListCommandsTest, FolderScanAddsEveryRtfFileBelowTheChosenFolder) {
     for (const char* f : {"docs/a.rtf", "docs/B.RTF", "docs/note.txt", "docs/~lock.rtf", "docs/.w.rtf",
                           "docs/sub/c.rtf", "docs/sub/deep/d.rtf", "docs/.cache/e.rtf"})
         files_.File(QString::fromLatin1(f));
-    settings_->Write(QStringLiteral("LastFolder"), QStringLiteral("/previous/pick"));
+    settings_->Write(platform::Setting::LastFolder, QStringLiteral("/previous/pick"));
     const QString folder = files_.Path(QStringLiteral("docs"));
     dialogs_.folders = {folder};
     QString lastFolderDuringScan;
-    ctx_.closing = [&] {
-        if (lastFolderDuringScan.isEmpty()) lastFolderDuringScan = settings_->Read(QStringLiteral("LastFolder"));
+    status_.closing = [&] {
+        if (lastFolderDuringScan.isEmpty()) lastFolderDuringScan = settings_->Read(platform::Setting::LastFolder);
         return false;
     };
 
-    AddAllRtfFilesInFolder(ctx_);
+    Commands().AddAllRtfFilesInFolder();
 
     const QStringList expected = Paths({"docs/a.rtf", "docs/B.RTF", "docs/.cache/e.rtf", "docs/sub/c.rtf",
                                         "docs/sub/deep/d.rtf"});
@@ -111,58 +107,58 @@ TEST_F(FileListCommands, FolderScanAddsEveryRtfFileBelowTheChosenFolder) {
     EXPECT_EQ(dialogs_.shown[0].text, QStringLiteral("Please select folder:"));
     EXPECT_EQ(dialogs_.lastFolderStart, QStringLiteral("/previous/pick"));
     EXPECT_EQ(lastFolderDuringScan, folder);  // stored before the scan began
-    EXPECT_EQ(platform::SettingsStore(settingsFile_).Read(QStringLiteral("LastFolder")), folder);
+    EXPECT_EQ(platform::SettingsStore(settingsFile_).Read(platform::Setting::LastFolder), folder);
     EXPECT_EQ(StoredInAnotherProcess(QStringLiteral("LastFolder")), folder);
     EXPECT_EQ(busyCalls_, (std::vector<std::pair<bool, qsizetype>>{{true, 0}, {false, 5}}));
 
     // The browser opens at that folder next time, and a second scan lists
     // every file again.
     dialogs_.folders = {folder};
-    AddAllRtfFilesInFolder(ctx_);
+    Commands().AddAllRtfFilesInFolder();
     EXPECT_EQ(dialogs_.lastFolderStart, folder);
     EXPECT_EQ(Rows(), expected + expected);
 }
 
-TEST_F(FileListCommands, CancellingTheFolderBrowserChangesNothing) {
+TEST_F(FileListCommandsTest, CancellingTheFolderBrowserChangesNothing) {
     files_.File(QStringLiteral("docs/a.rtf"));
-    settings_->Write(QStringLiteral("LastFolder"), QStringLiteral("/kept"));
+    settings_->Write(platform::Setting::LastFolder, QStringLiteral("/kept"));
     dialogs_.folders = {QString()};
-    AddAllRtfFilesInFolder(ctx_);
+    Commands().AddAllRtfFilesInFolder();
     EXPECT_TRUE(Rows().isEmpty());
     EXPECT_TRUE(busyCalls_.empty());
-    EXPECT_EQ(settings_->Read(QStringLiteral("LastFolder")), QStringLiteral("/kept"));
+    EXPECT_EQ(settings_->Read(platform::Setting::LastFolder), QStringLiteral("/kept"));
 }
 
-TEST_F(FileListCommands, FolderScanPutsBackTheHourglassOfARunningCommand) {
+TEST_F(FileListCommandsTest, FolderScanPutsBackTheHourglassOfARunningCommand) {
     files_.File(QStringLiteral("docs/a.rtf"));
-    busy_ = true;  // an extraction run is going on and yielded to this click
+    status_.busy = true;  // an extraction run is going on and yielded to this click
     dialogs_.folders = {files_.Path(QStringLiteral("docs"))};
-    AddAllRtfFilesInFolder(ctx_);
+    Commands().AddAllRtfFilesInFolder();
     EXPECT_EQ(busyCalls_, (std::vector<std::pair<bool, qsizetype>>{{true, 0}, {true, 1}}));
 }
 
-TEST_F(FileListCommands, ClosingTheWindowEndsTheScan) {
+TEST_F(FileListCommandsTest, ClosingTheWindowEndsTheScan) {
     for (int i = 0; i < 5; ++i) files_.File(QStringLiteral("docs/f%1/a.rtf").arg(i));
     dialogs_.folders = {files_.Path(QStringLiteral("docs"))};
-    ctx_.closing = [] { return true; };
-    AddAllRtfFilesInFolder(ctx_);
+    status_.closing = [] { return true; };
+    Commands().AddAllRtfFilesInFolder();
     EXPECT_TRUE(Rows().isEmpty());
-    EXPECT_FALSE(busy_);
+    EXPECT_FALSE(status_.busy);
 }
 
-TEST_F(FileListCommands, AFailureInTheCollectorShowsItsOwnLocationAndTheScanGoesOn) {
+TEST_F(FileListCommandsTest, AFailureInTheCollectorShowsItsOwnLocationAndTheScanGoesOn) {
     files_.File(QStringLiteral("docs/a.rtf"));
     files_.File(QStringLiteral("docs/sub/b.rtf"));
     dialogs_.folders = {files_.Path(QStringLiteral("docs"))};
     bool failed = false;
-    ctx_.closing = [&]() -> bool {
+    status_.closing = [&]() -> bool {
         if (!failed) {
             failed = true;
-            throw platform::AppError(QStringLiteral("Out of memory"));
+            throw Error(QStringLiteral("Out of memory"));
         }
         return false;
     };
-    AddAllRtfFilesInFolder(ctx_);
+    Commands().AddAllRtfFilesInFolder();
     EXPECT_EQ(Rows(), Paths({"docs/a.rtf", "docs/sub/b.rtf"}));
     const auto messages = dialogs_.Messages();
     ASSERT_EQ(messages.size(), 1u);
@@ -178,23 +174,23 @@ TEST_F(FileListCommands, AFailureInTheCollectorShowsItsOwnLocationAndTheScanGoes
 // What the window does with its list's drag events.
 class DropSink : public QWidget {
 public:
-    explicit DropSink(CommandContext& ctx) : ctx_(ctx) { setAcceptDrops(true); }
+    explicit DropSink(FileListCommands commands) : commands_(std::move(commands)) { setAcceptDrops(true); }
 
 protected:
     void dragEnterEvent(QDragEnterEvent* e) override { Judge(e); }
     void dragMoveEvent(QDragMoveEvent* e) override { Judge(e); }
     void dropEvent(QDropEvent* e) override {
-        if (!FileListAcceptsDrop(e->mimeData())) return e->ignore();
+        if (!FileListCommands::AcceptsDrop(e->mimeData())) return e->ignore();
         e->acceptProposedAction();
-        DropOnFileList(ctx_, e->mimeData());
+        commands_.Drop(e->mimeData());
     }
 
 private:
     static void Judge(QDropEvent* e) {
-        if (FileListAcceptsDrop(e->mimeData())) e->acceptProposedAction();
+        if (FileListCommands::AcceptsDrop(e->mimeData())) e->acceptProposedAction();
         else e->ignore();
     }
-    CommandContext& ctx_;
+    FileListCommands commands_;
 };
 
 std::unique_ptr<QMimeData> FileUrls(const QStringList& paths) {
@@ -233,13 +229,13 @@ TEST(FileListDrop, OnlyListsOfLocalFilesAreAccepted) {
         {"local files", files.get(), true}, {"plain text", &text, false}, {"a web address", &remote, false},
         {"local and remote", &mixed, false}, {"no urls", &none, false}, {"nothing", nullptr, false},
     };
-    for (const auto& c : cases) EXPECT_EQ(FileListAcceptsDrop(c.data), c.accepted) << c.what;
+    for (const auto& c : cases) EXPECT_EQ(FileListCommands::AcceptsDrop(c.data), c.accepted) << c.what;
     EXPECT_EQ(DroppedPaths(files.get()), (QStringList{"/tmp/a.rtf", "/tmp/b c.txt"}));
     EXPECT_TRUE(DroppedPaths(&mixed).isEmpty());
 }
 
-TEST_F(FileListCommands, DroppedFilesAreAddedExactlyAsDropped) {
-    DropSink sink(ctx_);
+TEST_F(FileListCommandsTest, DroppedFilesAreAddedExactlyAsDropped) {
+    DropSink sink(Commands());
     const QStringList dropped = {files_.File(QStringLiteral("in/notes.txt")), files_.File(QStringLiteral("in/~odd.rtf")),
                                  files_.File(QStringLiteral("in/.w.cfg")), files_.Path(QStringLiteral("in/gone.rtf"))};
     EXPECT_TRUE(DragAndDrop(sink, *FileUrls(dropped)));
@@ -248,43 +244,43 @@ TEST_F(FileListCommands, DroppedFilesAreAddedExactlyAsDropped) {
     EXPECT_TRUE(busyCalls_.empty());
 }
 
-TEST_F(FileListCommands, ADroppedFolderAddsEveryFileBelowIt) {
+TEST_F(FileListCommandsTest, ADroppedFolderAddsEveryFileBelowIt) {
     for (const char* f : {"docs/a.rtf", "docs/b.txt", "docs/~c.rtf", "docs/.w.cfg", "docs/.r.cfg", "docs/sub/d.doc",
                           "docs/sub/noext"})
         files_.File(QString::fromLatin1(f));
     files_.Mode(QStringLiteral("docs/.r.cfg"), 0444);
-    DropSink sink(ctx_);
+    DropSink sink(Commands());
     EXPECT_TRUE(DragAndDrop(sink, *FileUrls({files_.Path(QStringLiteral("docs"))})));
     EXPECT_EQ(Rows(), Paths({"docs/.r.cfg", "docs/a.rtf", "docs/b.txt", "docs/sub/d.doc", "docs/sub/noext"}));
 }
 
-TEST_F(FileListCommands, TwoDroppedFoldersAddTheirFilesOnceEach) {
+TEST_F(FileListCommandsTest, TwoDroppedFoldersAddTheirFilesOnceEach) {
     for (const char* f : {"one/a.rtf", "one/deep/b.rtf", "two/c.txt", "two/deep/d.rtf", "loose.rtf"})
         files_.File(QString::fromLatin1(f));
-    DropSink sink(ctx_);
+    DropSink sink(Commands());
     EXPECT_TRUE(DragAndDrop(sink, *FileUrls(Paths({"one", "loose.rtf", "two/"}))));
     EXPECT_EQ(Rows(), Paths({"one/a.rtf", "one/deep/b.rtf", "loose.rtf", "two/c.txt", "two/deep/d.rtf"}));
 }
 
-TEST_F(FileListCommands, DroppedTextIsRefused) {
+TEST_F(FileListCommandsTest, DroppedTextIsRefused) {
     files_.File(QStringLiteral("a.rtf"));
-    DropSink sink(ctx_);
+    DropSink sink(Commands());
     QMimeData text;
     text.setText(files_.Path(QStringLiteral("a.rtf")));
     EXPECT_FALSE(DragAndDrop(sink, text));
-    DropOnFileList(ctx_, &text);  // even if the window asked
+    Commands().Drop(&text);  // even if the window asked
     EXPECT_TRUE(Rows().isEmpty());
 }
 
 // ------------------------------------------------------------ list files
 
-TEST_F(FileListCommands, ListFilesAreReadInTheOrderChosenAndAMissingOneIsReported) {
+TEST_F(FileListCommandsTest, ListFilesAreReadInTheOrderChosenAndAMissingOneIsReported) {
     files_.File(QStringLiteral("lists/1-crlf.txt"), "/d/a.rtf\r\n\r\n/d/b.rtf\r\n");
     files_.File(QStringLiteral("lists/3-lf.txt"), "/d/c.rtf\n/d/d.rtf\n");
     files_.File(QStringLiteral("lists/4-cr.txt"), "/d/e.rtf\r/d/f.rtf");
     dialogs_.opens = {Paths({"lists/1-crlf.txt", "lists/2-missing.txt", "lists/3-lf.txt", "lists/4-cr.txt"})};
 
-    LoadListOfFilesFromTextFile(ctx_);
+    Commands().LoadListOfFilesFromTextFile();
 
     EXPECT_EQ(Rows(), (QStringList{"/d/a.rtf", "", "/d/b.rtf", "/d/c.rtf", "/d/d.rtf", "/d/e.rtf", "/d/f.rtf"}));
     EXPECT_EQ(MessageTexts(), (std::vector<QString>{
@@ -296,21 +292,21 @@ TEST_F(FileListCommands, ListFilesAreReadInTheOrderChosenAndAMissingOneIsReporte
     EXPECT_TRUE(dialogs_.lastOpen.multiSelect);
 }
 
-TEST_F(FileListCommands, OneChosenListFileAndACancelledDialog) {
+TEST_F(FileListCommandsTest, OneChosenListFileAndACancelledDialog) {
     const QString list = files_.File(QStringLiteral("list.txt"), "/x/1.rtf\n/x/2.rtf");
     dialogs_.opens = {{list}, {}};
-    LoadListOfFilesFromTextFile(ctx_);
+    Commands().LoadListOfFilesFromTextFile();
     EXPECT_EQ(Rows(), (QStringList{"/x/1.rtf", "/x/2.rtf"}));
-    LoadListOfFilesFromTextFile(ctx_);  // cancelled after the format message
+    Commands().LoadListOfFilesFromTextFile();  // cancelled after the format message
     EXPECT_EQ(Rows().size(), 2);
     EXPECT_EQ(dialogs_.Messages().size(), 2u);
 }
 
-TEST_F(FileListCommands, AListThatCannotBeReadGoesToTheErrorBoxAndTheNextIsStillRead) {
+TEST_F(FileListCommandsTest, AListThatCannotBeReadGoesToTheErrorBoxAndTheNextIsStillRead) {
     files_.Folder(QStringLiteral("lists/a-folder.txt"));
     files_.File(QStringLiteral("lists/b.txt"), "/y/1.rtf");
     dialogs_.opens = {Paths({"lists/a-folder.txt", "lists/b.txt"})};
-    LoadListOfFilesFromTextFile(ctx_);
+    Commands().LoadListOfFilesFromTextFile();
     EXPECT_EQ(Rows(), (QStringList{"/y/1.rtf"}));
     const auto messages = dialogs_.Messages();
     ASSERT_EQ(messages.size(), 2u);
@@ -321,51 +317,51 @@ TEST_F(FileListCommands, AListThatCannotBeReadGoesToTheErrorBoxAndTheNextIsStill
 
 // ------------------------------------------------------------ samples
 
-class SampleFiles : public FileListCommands {
+class SampleFiles : public FileListCommandsTest {
 protected:
     QString SamplesFolder() const { return files_.Path(QStringLiteral("program/Samples")); }
     QString Sample(const char* name) const { return SamplesFolder() + u'/' + QString::fromLatin1(name); }
     QString StoredRecord() const {
-        return UnscrambleText(settings_->Read(kSnapshotSetting), kSnapshotScrambleKey);
+        return UnscrambleText(settings_->Read(platform::Setting::SampleRecord), kSnapshotScrambleKey);
     }
 };
 
 TEST_F(SampleFiles, StartUpRecordsTheSamplesOnlyWhileTheSettingIsEmpty) {
-    RecordSampleSnapshotIfEmpty(*settings_, ctx_.programFolder);  // no Samples folder yet
-    if (FindSamplesFolder(ctx_.programFolder).isEmpty()) {  // unless installed on this machine
-        EXPECT_EQ(settings_->Read(kSnapshotSetting, QStringLiteral("missing")), QString());
+    RecordSampleSnapshotIfEmpty(*settings_, programFolder_);  // no Samples folder yet
+    if (FindSamplesFolder(programFolder_).isEmpty()) {  // unless installed on this machine
+        EXPECT_EQ(settings_->Read(platform::Setting::SampleRecord, QStringLiteral("missing")), QString());
     }
 
     for (const char* f : {"program/Samples/letter.rtf", "program/Samples/readme.txt", "program/Samples/report.rtf"})
         files_.File(QString::fromLatin1(f));
-    RecordSampleSnapshotIfEmpty(*settings_, ctx_.programFolder);
+    RecordSampleSnapshotIfEmpty(*settings_, programFolder_);
     const QString record = Sample("letter.rtf") + u'|' + Sample("readme.txt") + u'|' + Sample("report.rtf");
     EXPECT_EQ(StoredRecord(), record);
-    EXPECT_NE(settings_->Read(kSnapshotSetting), record);  // not in clear text
+    EXPECT_NE(settings_->Read(platform::Setting::SampleRecord), record);  // not in clear text
 
     files_.File(QStringLiteral("program/Samples/later.rtf"));
-    RecordSampleSnapshotIfEmpty(*settings_, ctx_.programFolder);
+    RecordSampleSnapshotIfEmpty(*settings_, programFolder_);
     EXPECT_EQ(StoredRecord(), record);
 }
 
 TEST_F(SampleFiles, TheStoredRecordUnscramblesExactlyInAnotherProcess) {
-    ctx_.programFolder = files_.Path(QStringLiteral("Программа 報告 ü"));
+    programFolder_ = files_.Path(QStringLiteral("Программа 報告 ü"));
     files_.File(QStringLiteral("Программа 報告 ü/Samples/ελληνικά.rtf"));
     files_.File(QStringLiteral("Программа 報告 ü/Samples/plain.rtf"));
-    RecordSampleSnapshotIfEmpty(*settings_, ctx_.programFolder);
-    const QString samples = ctx_.programFolder + QStringLiteral("/Samples/");
-    EXPECT_EQ(UnscrambleText(StoredInAnotherProcess(kSnapshotSetting), kSnapshotScrambleKey),
+    RecordSampleSnapshotIfEmpty(*settings_, programFolder_);
+    const QString samples = programFolder_ + QStringLiteral("/Samples/");
+    EXPECT_EQ(UnscrambleText(StoredInAnotherProcess(QStringLiteral("Snapshot")), kSnapshotScrambleKey),
               samples + QStringLiteral("plain.rtf|") + samples + QStringLiteral("ελληνικά.rtf"));
 }
 
 TEST_F(SampleFiles, LoadingAddsTheSamplesStillPresentAndNotListedAndOffersTheFolder) {
     for (const char* f : {"program/Samples/letter.rtf", "program/Samples/readme.txt", "program/Samples/report.rtf"})
         files_.File(QString::fromLatin1(f));
-    RecordSampleSnapshotIfEmpty(*settings_, ctx_.programFolder);
+    RecordSampleSnapshotIfEmpty(*settings_, programFolder_);
     fileList_.AddRow(Sample("readme.txt"));
 
     dialogs_.yesNo = {false};
-    LoadSampleFiles(ctx_);
+    Commands().LoadSampleFiles();
     EXPECT_EQ(Rows(), (QStringList{Sample("readme.txt"), Sample("letter.rtf"), Sample("report.rtf")}));
     ASSERT_EQ(dialogs_.shown.size(), 1u);
     EXPECT_EQ(dialogs_.shown[0].kind, FakeDialogs::Kind::YesNo);
@@ -378,7 +374,7 @@ TEST_F(SampleFiles, LoadingAddsTheSamplesStillPresentAndNotListedAndOffersTheFol
     // Loading again adds nothing; a removed sample is skipped, a new one is
     // never loaded; Yes opens the folder.
     dialogs_.yesNo = {true};
-    LoadSampleFiles(ctx_);
+    Commands().LoadSampleFiles();
     EXPECT_EQ(Rows().size(), 3);
     EXPECT_EQ(shell_.openedFolders, QStringList{SamplesFolder()});
 
@@ -386,14 +382,14 @@ TEST_F(SampleFiles, LoadingAddsTheSamplesStillPresentAndNotListedAndOffersTheFol
     files_.File(QStringLiteral("program/Samples/new.rtf"));
     fileList_.Clear();
     dialogs_.yesNo = {false};
-    LoadSampleFiles(ctx_);
+    Commands().LoadSampleFiles();
     EXPECT_EQ(Rows(), (QStringList{Sample("letter.rtf"), Sample("readme.txt")}));
 }
 
 TEST_F(SampleFiles, WithoutARecordNothingIsAddedAndTheQuestionStillComes) {
     files_.File(QStringLiteral("program/Samples/letter.rtf"));
     dialogs_.yesNo = {false};
-    LoadSampleFiles(ctx_);
+    Commands().LoadSampleFiles();
     EXPECT_TRUE(Rows().isEmpty());
     EXPECT_EQ(dialogs_.shown.size(), 1u);
     EXPECT_TRUE(dialogs_.yesNo.empty());

@@ -51,7 +51,7 @@ TEST(FolderScan, WithoutRecursionTakesOneLevelBelowEveryEntry) {
     t.Folder(QStringLiteral("one/a/deep"));
     t.Folder(QStringLiteral("two/b"));
     QStringList folders{t.Path(QStringLiteral("one/")), t.Path(QStringLiteral("two/"))};
-    GetSubDirectories2016(folders, false);
+    CollectSubfolders(folders, false);
     EXPECT_EQ(Relative(t, folders), (QStringList{"one/", "two/", "one/a/", "two/b/"}));
 }
 

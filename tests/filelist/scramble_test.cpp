@@ -63,8 +63,8 @@ TEST(Scramble, ForeignInputGivesSomeTextAndAnEmptyKeyIsAnError) {
     EXPECT_FALSE(UnscrambleText(QStringLiteral("False"), kSnapshotScrambleKey).contains(u'|'));
     // A character no scrambling made counts as "?" (63).
     EXPECT_EQ(UnscrambleText(QString(QChar(0x4E00)), QStringLiteral("\x01")), QStringLiteral(">"));
-    EXPECT_THROW(ScrambleText(QStringLiteral("x"), QString()), platform::AppError);
-    EXPECT_THROW(UnscrambleText(QStringLiteral("x"), QString()), platform::AppError);
+    EXPECT_THROW(ScrambleText(QStringLiteral("x"), QString()), Error);
+    EXPECT_THROW(UnscrambleText(QStringLiteral("x"), QString()), Error);
     EXPECT_EQ(ScrambleText(QString(), kSnapshotScrambleKey), QString());
 }
 

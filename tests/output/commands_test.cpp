@@ -24,20 +24,28 @@ using Kind = FakeDialogs::Kind;
 
 const QString kTitle = u"Plinthor"_qs;
 
-class OutputCommands : public ::testing::Test {
-protected:
-    OutputCommands()
-        : settings_(dir_.filePath(u"settings.conf"_qs)),
-          context_{dialogs_, settings_, clipboard_, shell_, files_, results_, kTitle, dir_.path()} {
-        context_.isBusy = [this] { return busy_; };
-        context_.setBusy = [this](bool b) {
-            busy_ = b;
-            busyChanges_.push_back(b);
-        };
-        context_.setProgress = [this](int p, const QString& t) { progress_.emplace_back(p, t); };
-        // A text-only change shows as position -1.
-        context_.setProgressText = [this](const QString& t) { progress_.emplace_back(-1, t); };
+// The window's status as the commands set it: the busy pointer's changes,
+// and the progress bar's (a text-only change shows as position -1).
+class RecordingStatus : public platform::WindowStatus {
+public:
+    bool busy = false;
+    std::vector<bool> busyChanges;
+    std::vector<std::pair<int, QString>> progress;
+    bool Busy() const override { return busy; }
+    void SetBusy(bool b) override {
+        busy = b;
+        busyChanges.push_back(b);
     }
+    void SetProgress(int p, const QString& t) override { progress.emplace_back(p, t); }
+    void SetProgressText(const QString& t) override { progress.emplace_back(-1, t); }
+    bool Closing() const override { return false; }
+};
+
+class OutputCommandsTest : public ::testing::Test {
+protected:
+    OutputCommandsTest() : settings_(dir_.filePath(u"settings.conf"_qs)) {}
+
+    OutputCommands Commands() { return OutputCommands({files_, results_, dialogs_, clipboard_, shell_, status_, kTitle}); }
 
     void Plain(const QStringList& results) {
         results_.SetColumns({{u"Results"_qs, 7000}});
@@ -80,24 +88,23 @@ protected:
     plinthor::testing::FakeShell shell_;
     platform::ListModel files_;
     platform::ListModel results_;
-    platform::CommandContext context_;
-    bool busy_ = false;
-    std::vector<bool> busyChanges_;
-    std::vector<std::pair<int, QString>> progress_;
+    RecordingStatus status_;
+    std::vector<bool>& busyChanges_ = status_.busyChanges;
+    std::vector<std::pair<int, QString>>& progress_ = status_.progress;
 };
 
 // --- filters ---
 
-TEST_F(OutputCommands, FileFiltersAskTheirTextAndTestTheWholePath) {
+TEST_F(OutputCommandsTest, FileFiltersAskTheirTextAndTestTheWholePath) {
     const QStringList paths{u"/docs/a.rtf"_qs, u"/docs/notes.txt"_qs, u"/old/b.RTF"_qs, u"/old/c.doc"_qs};
     const struct {
-        void (*command)(platform::CommandContext&);
+        void (OutputCommands::*command)();
         QString prompt, x;
         QStringList left;
     } cases[] = {
-        {RemoveFilesContaining, u"Remove entries containing: "_qs, u"RTF"_qs, {u"/docs/notes.txt"_qs, u"/old/c.doc"_qs}},
-        {RemoveFilesNotContaining, u"Remove entries not containing: "_qs, u"/old/"_qs, {u"/old/b.RTF"_qs, u"/old/c.doc"_qs}},
-        {RemoveFilesContaining, u"Remove entries containing: "_qs, u"/OLD/"_qs, {u"/docs/a.rtf"_qs, u"/docs/notes.txt"_qs}},
+        {&OutputCommands::RemoveFilesContaining, u"Remove entries containing: "_qs, u"RTF"_qs, {u"/docs/notes.txt"_qs, u"/old/c.doc"_qs}},
+        {&OutputCommands::RemoveFilesNotContaining, u"Remove entries not containing: "_qs, u"/old/"_qs, {u"/old/b.RTF"_qs, u"/old/c.doc"_qs}},
+        {&OutputCommands::RemoveFilesContaining, u"Remove entries containing: "_qs, u"/OLD/"_qs, {u"/docs/a.rtf"_qs, u"/docs/notes.txt"_qs}},
     };
     for (const auto& c : cases) {
         files_.Clear();
@@ -105,7 +112,7 @@ TEST_F(OutputCommands, FileFiltersAskTheirTextAndTestTheWholePath) {
         dialogs_.shown.clear();
         busyChanges_.clear();
         dialogs_.inputs.push_back(c.x);
-        c.command(context_);
+        (Commands().*c.command)();
         EXPECT_EQ(Rows(files_), c.left) << c.x.toStdString();
         ASSERT_EQ(dialogs_.shown.size(), 1u);
         EXPECT_EQ(dialogs_.shown[0].kind, Kind::Input);
@@ -115,16 +122,16 @@ TEST_F(OutputCommands, FileFiltersAskTheirTextAndTestTheWholePath) {
     }
 }
 
-TEST_F(OutputCommands, AnEmptyAnswerEndsEveryFilterSilently) {
-    for (auto* command : {RemoveFilesContaining, RemoveFilesNotContaining, RemoveResultsContaining,
-                          RemoveResultsNotContaining}) {
+TEST_F(OutputCommandsTest, AnEmptyAnswerEndsEveryFilterSilently) {
+    for (auto command : {&OutputCommands::RemoveFilesContaining, &OutputCommands::RemoveFilesNotContaining, &OutputCommands::RemoveResultsContaining,
+                          &OutputCommands::RemoveResultsNotContaining}) {
         files_.Clear();
         files_.AddRow(u"/a.rtf"_qs);
         results_.Clear();
         Plain({u"x"_qs});
         dialogs_.shown.clear();
         dialogs_.inputs.push_back(QString());
-        command(context_);
+        (Commands().*command)();
         EXPECT_EQ(dialogs_.shown.size(), 1u) << "only the input box";
         EXPECT_EQ(files_.Count(), 1);
         EXPECT_EQ(results_.Count(), 1);
@@ -132,28 +139,28 @@ TEST_F(OutputCommands, AnEmptyAnswerEndsEveryFilterSilently) {
     }
 }
 
-TEST_F(OutputCommands, FilteringAnEmptyFileListChangesAndShowsNothing) {
+TEST_F(OutputCommandsTest, FilteringAnEmptyFileListChangesAndShowsNothing) {
     dialogs_.inputs.push_back(u"x"_qs);
-    RemoveFilesNotContaining(context_);
+    Commands().RemoveFilesNotContaining();
     EXPECT_EQ(dialogs_.shown.size(), 1u);
     EXPECT_EQ(files_.Count(), 0);
 }
 
-TEST_F(OutputCommands, ResultFiltersTestTheExtractedTextInEitherLayout) {
+TEST_F(OutputCommandsTest, ResultFiltersTestTheExtractedTextInEitherLayout) {
     const struct {
         bool withSource;
-        void (*command)(platform::CommandContext&);
+        void (OutputCommands::*command)();
         QString prompt, x;
         QStringList left;
     } cases[] = {
-        {false, RemoveResultsContaining, u"Remove results containing this text: "_qs, u"ALPHA"_qs, {u"beta"_qs, QString()}},
-        {false, RemoveResultsNotContaining, u"Remove results not containing this text: "_qs, u"a"_qs,
+        {false, &OutputCommands::RemoveResultsContaining, u"Remove results containing this text: "_qs, u"ALPHA"_qs, {u"beta"_qs, QString()}},
+        {false, &OutputCommands::RemoveResultsNotContaining, u"Remove results not containing this text: "_qs, u"a"_qs,
          {u"alpha"_qs, u"beta"_qs}},
-        {true, RemoveResultsContaining, u"Remove results containing this text: "_qs, u"alpha"_qs,
+        {true, &OutputCommands::RemoveResultsContaining, u"Remove results containing this text: "_qs, u"alpha"_qs,
          {u"/alpha/1.rtf|beta"_qs, u"/alpha/3.rtf|"_qs}},
-        {true, RemoveResultsNotContaining, u"Remove results not containing this text: "_qs, u"alpha"_qs,
+        {true, &OutputCommands::RemoveResultsNotContaining, u"Remove results not containing this text: "_qs, u"alpha"_qs,
          {u"/alpha/2.rtf|alpha"_qs}},
-        {true, RemoveResultsContaining, u"Remove results containing this text: "_qs, u".rtf"_qs,
+        {true, &OutputCommands::RemoveResultsContaining, u"Remove results containing this text: "_qs, u".rtf"_qs,
          {u"/alpha/1.rtf|beta"_qs, u"/alpha/2.rtf|alpha"_qs, u"/alpha/3.rtf|"_qs}},
     };
     for (const auto& c : cases) {
@@ -165,7 +172,7 @@ TEST_F(OutputCommands, ResultFiltersTestTheExtractedTextInEitherLayout) {
         dialogs_.shown.clear();
         busyChanges_.clear();
         dialogs_.inputs.push_back(c.x);
-        c.command(context_);
+        (Commands().*c.command)();
         EXPECT_EQ(Rows(results_), c.left) << c.x.toStdString();
         ASSERT_EQ(dialogs_.shown.size(), 1u);
         EXPECT_EQ(dialogs_.shown[0].text, c.prompt);
@@ -174,25 +181,25 @@ TEST_F(OutputCommands, ResultFiltersTestTheExtractedTextInEitherLayout) {
     }
 }
 
-TEST_F(OutputCommands, ResultFiltersLeaveAListOfMoreThanTwoColumnsAlone) {
+TEST_F(OutputCommandsTest, ResultFiltersLeaveAListOfMoreThanTwoColumnsAlone) {
     // No single extracted text to test: nothing is removed.
     results_.SetColumns({{u"A"_qs, 1000}, {u"B"_qs, 1000}, {u"C"_qs, 1000}});
     results_.AddRow(u"x"_qs);
     results_.SetLastSubItem(u"x"_qs);
-    for (auto* command : {RemoveResultsContaining, RemoveResultsNotContaining}) {
+    for (auto command : {&OutputCommands::RemoveResultsContaining, &OutputCommands::RemoveResultsNotContaining}) {
         dialogs_.inputs.push_back(u"x"_qs);
-        command(context_);
+        (Commands().*command)();
         EXPECT_EQ(results_.Count(), 1);
     }
     EXPECT_EQ(dialogs_.Messages().size(), 0u);
 }
 
-TEST_F(OutputCommands, FilteringAnEmptyResultListSaysSoAfterTheText) {
-    for (auto* command : {RemoveResultsContaining, RemoveResultsNotContaining}) {
+TEST_F(OutputCommandsTest, FilteringAnEmptyResultListSaysSoAfterTheText) {
+    for (auto command : {&OutputCommands::RemoveResultsContaining, &OutputCommands::RemoveResultsNotContaining}) {
         dialogs_.shown.clear();
         busyChanges_.clear();
         dialogs_.inputs.push_back(u"x"_qs);
-        command(context_);
+        (Commands().*command)();
         ASSERT_EQ(dialogs_.shown.size(), 2u);
         EXPECT_EQ(dialogs_.shown[0].kind, Kind::Input);
         EXPECT_EQ(dialogs_.shown[1].kind, Kind::Message);
@@ -203,11 +210,11 @@ TEST_F(OutputCommands, FilteringAnEmptyResultListSaysSoAfterTheText) {
     }
 }
 
-TEST_F(OutputCommands, ClearResultsKeepsTheColumnsAndTheFileList) {
+TEST_F(OutputCommandsTest, ClearResultsKeepsTheColumnsAndTheFileList) {
     files_.AddRow(u"/a.rtf"_qs);
     WithSource({{u"/a.rtf"_qs, u"x"_qs}});
-    busy_ = true;  // clearing does not wait for a run
-    ClearResults(context_);
+    status_.busy = true;  // clearing does not wait for a run
+    Commands().ClearResults();
     EXPECT_EQ(results_.Count(), 0);
     ASSERT_EQ(results_.Columns().size(), 2);
     EXPECT_EQ(results_.Columns()[0].header, u"Source Filename"_qs);
@@ -217,11 +224,11 @@ TEST_F(OutputCommands, ClearResultsKeepsTheColumnsAndTheFileList) {
 
 // --- text file ---
 
-TEST_F(OutputCommands, SaveAsksForANameWritesTheFileAndSaysDone) {
+TEST_F(OutputCommandsTest, SaveAsksForANameWritesTheFileAndSaysDone) {
     WithSource({{u"C:\\a.rtf"_qs, u"Hello"_qs}});
     const QString path = Path(u"results"_qs);
     dialogs_.saves.push_back(path);
-    SaveResultsAsTextFile(context_);
+    Commands().SaveResultsAsTextFile();
 
     EXPECT_EQ(dialogs_.lastSave.title, u"Save"_qs);
     EXPECT_EQ(dialogs_.lastSave.filter, u"Text Files (*.txt)|*.txt|All Files (*.*)|*.*|"_qs);
@@ -238,7 +245,7 @@ TEST_F(OutputCommands, SaveAsksForANameWritesTheFileAndSaysDone) {
     EXPECT_EQ(progress_.back(), std::pair(0, u"Progress Bar"_qs));
 }
 
-TEST_F(OutputCommands, SaveOverAnExistingFileOnlyWhenTheUserSaysYes) {
+TEST_F(OutputCommandsTest, SaveOverAnExistingFileOnlyWhenTheUserSaysYes) {
     Plain({u"new"_qs});
     const QString path = Path(u"r.txt"_qs);
     const QString question = u"Are you sure you wish to overwrite "_qs + path + u" ?"_qs;
@@ -247,7 +254,7 @@ TEST_F(OutputCommands, SaveOverAnExistingFileOnlyWhenTheUserSaysYes) {
         dialogs_.shown.clear();
         dialogs_.saves.push_back(path);
         dialogs_.yesNo.push_back(yes);
-        SaveResultsAsTextFile(context_);
+        Commands().SaveResultsAsTextFile();
         ASSERT_GE(dialogs_.shown.size(), 2u);
         EXPECT_EQ(dialogs_.shown[1].kind, Kind::YesNo);
         EXPECT_EQ(dialogs_.shown[1].text, question);
@@ -257,20 +264,20 @@ TEST_F(OutputCommands, SaveOverAnExistingFileOnlyWhenTheUserSaysYes) {
     }
 }
 
-TEST_F(OutputCommands, CancellingTheSaveDialogDoesNothing) {
+TEST_F(OutputCommandsTest, CancellingTheSaveDialogDoesNothing) {
     Plain({u"x"_qs});
     dialogs_.saves.push_back(QString());
-    SaveResultsAsTextFile(context_);
+    Commands().SaveResultsAsTextFile();
     EXPECT_EQ(dialogs_.shown.size(), 1u);
     EXPECT_TRUE(busyChanges_.empty());
     EXPECT_TRUE(progress_.empty());
 }
 
-TEST_F(OutputCommands, AFailedSaveShowsTheErrorBoxAndNoDone) {
+TEST_F(OutputCommandsTest, AFailedSaveShowsTheErrorBoxAndNoDone) {
     Plain({u"x"_qs});
     const QString path = Path(u"no-such-folder/r.txt"_qs);
     dialogs_.saves.push_back(path);
-    SaveResultsAsTextFile(context_);
+    Commands().SaveResultsAsTextFile();
     const auto messages = dialogs_.Messages();
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].title, u"Application Error"_qs);
@@ -305,7 +312,7 @@ private:
     void (*previous_)(int) = nullptr;
 };
 
-TEST_F(OutputCommands, ASaveThatFailsMidWriteKeepsTheOldFile) {
+TEST_F(OutputCommandsTest, ASaveThatFailsMidWriteKeepsTheOldFile) {
     for (int i = 0; i < 50000; ++i) results_.AddRow(u"a result line that makes the file large "_qs + QString::number(i));
     results_.SetColumns({{u"Results"_qs, 7000}});
     const QString path = Path(u"results.txt"_qs);
@@ -314,7 +321,7 @@ TEST_F(OutputCommands, ASaveThatFailsMidWriteKeepsTheOldFile) {
     dialogs_.yesNo.push_back(true);
     {
         FileSizeLimit limit(256 * 1024);
-        SaveResultsAsTextFile(context_);
+        Commands().SaveResultsAsTextFile();
     }
     EXPECT_EQ(ReadAll(path), "the earlier results");
     EXPECT_EQ(QDir(dir_.path()).entryList({u"results*"_qs}, QDir::Files | QDir::Hidden), QStringList{u"results.txt"_qs})
@@ -329,9 +336,9 @@ TEST_F(OutputCommands, ASaveThatFailsMidWriteKeepsTheOldFile) {
 
 // --- clipboard ---
 
-TEST_F(OutputCommands, CopyPutsTheAlignedTextOnTheClipboardAndSaysHowToPaste) {
+TEST_F(OutputCommandsTest, CopyPutsTheAlignedTextOnTheClipboardAndSaysHowToPaste) {
     Plain({u"alpha"_qs, u"be"_qs});
-    CopyResultsToClipboard(context_);
+    Commands().CopyResultsToClipboard();
     EXPECT_EQ(clipboard_.text, u"alpha\r\nbe\r\n"_qs);
     const auto messages = dialogs_.Messages();
     ASSERT_EQ(messages.size(), 1u);
@@ -343,30 +350,30 @@ TEST_F(OutputCommands, CopyPutsTheAlignedTextOnTheClipboardAndSaysHowToPaste) {
     EXPECT_EQ(busyChanges_, (std::vector<bool>{true, false}));
 }
 
-TEST_F(OutputCommands, TheBusyStateLastsUntilTheMessageIsClosed) {
+TEST_F(OutputCommandsTest, TheBusyStateLastsUntilTheMessageIsClosed) {
     Plain({u"a"_qs});
     bool busyWhileShown = false;
     QString progressWhileShown;
     dialogs_.onShow = [&](const FakeDialogs::Shown&) {
-        busyWhileShown = busy_;
+        busyWhileShown = status_.busy;
         progressWhileShown = progress_.back().second;
     };
-    CopyResultsToClipboard(context_);
+    Commands().CopyResultsToClipboard();
     EXPECT_TRUE(busyWhileShown);
     EXPECT_EQ(progressWhileShown, u"Copying text to clipboard.. please wait.."_qs);
-    EXPECT_FALSE(busy_);
+    EXPECT_FALSE(status_.busy);
 }
 
-TEST_F(OutputCommands, CopyingAnEmptyListLeavesTheClipboardAloneAndStillSaysCopied) {
+TEST_F(OutputCommandsTest, CopyingAnEmptyListLeavesTheClipboardAloneAndStillSaysCopied) {
     clipboard_.text = u"what was there"_qs;
-    CopyResultsToClipboard(context_);
+    Commands().CopyResultsToClipboard();
     EXPECT_EQ(clipboard_.calls, 0);
     EXPECT_EQ(clipboard_.text, u"what was there"_qs);
     ASSERT_EQ(dialogs_.Messages().size(), 1u);
     EXPECT_TRUE(dialogs_.Messages()[0].text.startsWith(u"Results have been copied"_qs));
 }
 
-TEST_F(OutputCommands, ARefusingClipboardIsTriedAThousandTimesAndThenReported) {
+TEST_F(OutputCommandsTest, ARefusingClipboardIsTriedAThousandTimesAndThenReported) {
     const struct {
         int refusals;
         bool copied;
@@ -378,7 +385,7 @@ TEST_F(OutputCommands, ARefusingClipboardIsTriedAThousandTimesAndThenReported) {
         clipboard_.text = u"before"_qs;
         clipboard_.calls = 0;
         clipboard_.refusals = c.refusals;
-        CopyResultsToClipboard(context_);
+        Commands().CopyResultsToClipboard();
         EXPECT_EQ(clipboard_.calls, std::min(c.refusals + 1, 1000)) << c.refusals;
         EXPECT_EQ(clipboard_.text, c.copied ? u"x\r\n"_qs : u"before"_qs) << c.refusals;
         ASSERT_EQ(dialogs_.Messages().size(), 1u);
@@ -391,10 +398,10 @@ TEST_F(OutputCommands, ARefusingClipboardIsTriedAThousandTimesAndThenReported) {
 
 // --- workbook ---
 
-TEST_F(OutputCommands, WithoutASpreadsheetApplicationTheTwoMessagesAppearInTurn) {
+TEST_F(OutputCommandsTest, WithoutASpreadsheetApplicationTheTwoMessagesAppearInTurn) {
     Plain({u"x"_qs});
     shell_.canOpen = false;
-    ExportResultsToSpreadsheet(context_);
+    Commands().ExportResultsToSpreadsheet();
     EXPECT_EQ(Shown(), (std::vector<std::pair<Kind, QString>>{
                            {Kind::Message, u"Excel is not installed on this computer. You need to have it installed "
                                            u"to use this software without error."_qs},
@@ -404,33 +411,32 @@ TEST_F(OutputCommands, WithoutASpreadsheetApplicationTheTwoMessagesAppearInTurn)
     EXPECT_TRUE(busyChanges_.empty());
 }
 
-TEST_F(OutputCommands, WithNothingOnPathNoSpreadsheetApplicationIsFound) {
+TEST_F(OutputCommandsTest, WithNothingOnPathNoSpreadsheetApplicationIsFound) {
     // The real desktop lookup, with a PATH that holds no program at all.
     const QByteArray savedPath = qgetenv("PATH");
     const QString empty = Path(u"empty-bin"_qs);
     QDir().mkpath(empty);
     qputenv("PATH", empty.toLocal8Bit());
     platform::QtShell shell;
-    platform::CommandContext context{dialogs_, settings_, clipboard_, shell, files_, results_, kTitle, dir_.path()};
     Plain({u"x"_qs});
-    ExportResultsToSpreadsheet(context);
+    OutputCommands({files_, results_, dialogs_, clipboard_, shell, status_, kTitle}).ExportResultsToSpreadsheet();
     qputenv("PATH", savedPath);
     ASSERT_EQ(dialogs_.Messages().size(), 2u);
     EXPECT_EQ(dialogs_.Messages()[0].text, kSpreadsheetMissingMessage);
     EXPECT_EQ(dialogs_.Messages()[1].text, kSpreadsheetNeededMessage);
 }
 
-TEST_F(OutputCommands, AnEmptyResultListExportsNothing) {
-    ExportResultsToSpreadsheet(context_);
+TEST_F(OutputCommandsTest, AnEmptyResultListExportsNothing) {
+    Commands().ExportResultsToSpreadsheet();
     EXPECT_TRUE(dialogs_.shown.empty());
     EXPECT_TRUE(shell_.openedDocuments.isEmpty());
     EXPECT_TRUE(busyChanges_.empty());
 }
 
-TEST_F(OutputCommands, EveryExportOpensANewWorkbook) {
+TEST_F(OutputCommandsTest, EveryExportOpensANewWorkbook) {
     WithSource({{u"/a.rtf"_qs, u"x = y"_qs}});
-    ExportResultsToSpreadsheet(context_);
-    ExportResultsToSpreadsheet(context_);
+    Commands().ExportResultsToSpreadsheet();
+    Commands().ExportResultsToSpreadsheet();
     EXPECT_TRUE(dialogs_.shown.empty());
     ASSERT_EQ(shell_.openedDocuments.size(), 2);
     EXPECT_NE(shell_.openedDocuments[0], shell_.openedDocuments[1]);
@@ -442,10 +448,10 @@ TEST_F(OutputCommands, EveryExportOpensANewWorkbook) {
     EXPECT_EQ(busyChanges_, (std::vector<bool>{true, false, true, false}));
 }
 
-TEST_F(OutputCommands, AWorkbookThatCannotBeShownIsReported) {
+TEST_F(OutputCommandsTest, AWorkbookThatCannotBeShownIsReported) {
     Plain({u"x"_qs});
     shell_.opens = false;
-    ExportResultsToSpreadsheet(context_);
+    Commands().ExportResultsToSpreadsheet();
     const auto messages = dialogs_.Messages();
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].title, u"Application Error"_qs);

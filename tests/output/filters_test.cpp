@@ -38,7 +38,7 @@ TEST(ListFilters, MatchIsALoweredSubstringSearch) {
         {"tab inside", u"a\tb"_qs, u"A\tB"_qs, true},
     };
     for (const MatchCase& c : cases)
-        EXPECT_EQ(ContainsLowered(c.text, c.x.toLower()), c.matches) << c.what;
+        EXPECT_EQ(LoweredContains(c.text, c.x.toLower()), c.matches) << c.what;
 }
 
 struct RemoveCase {

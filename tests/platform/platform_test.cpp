@@ -49,14 +49,15 @@ TEST(ListModel, RowOperationsKeepTheDuplicateIndexTrue) {
     model.RemoveAt(0);
     EXPECT_FALSE(model.RowExists(QStringLiteral("/a.rtf")));
     EXPECT_FALSE(model.SubItemExists(QStringLiteral("x")));
-    model.SetText(0, QStringLiteral("/renamed.rtf"));
-    EXPECT_FALSE(model.RowExists(QStringLiteral("/b.rtf")));
-    EXPECT_TRUE(model.RowExists(QStringLiteral("/renamed.rtf")));
-    EXPECT_EQ(model.SubItem(1), QStringLiteral("z"));
+    model.SwapRows(0, 1);  // a row moved by the FileList drag
+    EXPECT_EQ(model.Text(0), QStringLiteral("/c.rtf"));
+    EXPECT_EQ(model.SubItem(1), QStringLiteral("y"));
+    EXPECT_TRUE(model.RowExists(QStringLiteral("/b.rtf")));
+    EXPECT_TRUE(model.SubItemExists(QStringLiteral("z")));
     model.Clear();
     EXPECT_EQ(model.Count(), 0);
     EXPECT_EQ(model.columnCount(), 2);  // clearing rows keeps the columns
-    EXPECT_FALSE(model.RowExists(QStringLiteral("/renamed.rtf")));
+    EXPECT_FALSE(model.RowExists(QStringLiteral("/b.rtf")));
 }
 
 TEST(ListModel, RemovesScatteredRowsInOnePass) {
@@ -72,15 +73,23 @@ TEST(ListModel, RemovesScatteredRowsInOnePass) {
     EXPECT_EQ(model.rowCount(), 6);
 }
 
-TEST(OpenDialog, ClassicFormAndBufferLimit) {
-    EXPECT_EQ(ClassicOpenResult({}), QString());
-    EXPECT_EQ(ClassicOpenResult({QStringLiteral("/d/one.rtf")}), QStringLiteral("/d/one.rtf"));
-    EXPECT_EQ(ClassicOpenResult({QStringLiteral("/d/a.rtf"), QStringLiteral("/d/b.rtf")}),
-              QStringLiteral("/d") + QChar(0) + QStringLiteral("a.rtf") + QChar(0) + QStringLiteral("b.rtf"));
+TEST(OpenDialog, SelectionAndBufferLimit) {
+    EXPECT_EQ(OpenDialogSelection({}), QStringList());
+    EXPECT_EQ(OpenDialogSelection({QStringLiteral("/d/one.rtf")}), QStringList{QStringLiteral("/d/one.rtf")});
+    EXPECT_EQ(OpenDialogSelection({QStringLiteral("/d/a.rtf"), QStringLiteral("/d/b.rtf")}),
+              (QStringList{QStringLiteral("/d/a.rtf"), QStringLiteral("/d/b.rtf")}));
+#ifndef Q_OS_WIN
+    // Several files in the root folder: one separator after it.
+    EXPECT_EQ(OpenDialogSelection({QStringLiteral("/a.rtf"), QStringLiteral("/b.rtf")}),
+              (QStringList{QStringLiteral("/a.rtf"), QStringLiteral("/b.rtf")}));
+#endif
+    // 1,000 names of 21 characters (and their NULs) fit in 30,000; 1,400 do not.
     QStringList many;
-    for (int i = 0; i < 3000; ++i) many << QStringLiteral("/d/file-number-%1.rtf").arg(i);
+    for (int i = 0; i < 1000; ++i) many << QStringLiteral("/d/file-number-%1.rtf").arg(i, 5, 10, QChar(u'0'));
+    EXPECT_EQ(OpenDialogSelection(many).size(), 1000);
+    for (int i = 1000; i < 1400; ++i) many << QStringLiteral("/d/file-number-%1.rtf").arg(i, 5, 10, QChar(u'0'));
     try {
-        ClassicOpenResult(many);
+        OpenDialogSelection(many);
         ADD_FAILURE() << "no buffer error";
     } catch (const DialogError& e) {
         EXPECT_EQ(e.Number(), kErrorBufferTooSmall);
@@ -93,7 +102,7 @@ TEST(ErrorTrap, ShowsTheBoxAndGoesOn) {
     plinthor::testing::FakeDialogs dialogs;
     ErrorTrap trap(dialogs, QStringLiteral("Form1.PushButton13_Click"));
     int reached = 0;
-    EXPECT_FALSE(trap.Run(132, [] { throw AppError(QStringLiteral("File not found.")); }));
+    EXPECT_FALSE(trap.Run(132, [] { throw Error(QStringLiteral("File not found.")); }));
     EXPECT_TRUE(trap.Run(134, [&] { ++reached; }));
     EXPECT_EQ(reached, 1);
     ASSERT_EQ(dialogs.shown.size(), 1u);
@@ -115,15 +124,16 @@ TEST(SettingsStore, TextsRoundTripThroughTheFile) {
         QStringLiteral("  leading and trailing  "), QStringLiteral("Привет, 世界 😊"), QStringLiteral("a=b;c,d\\e\"f"),
         QString(), QStringLiteral("tab\there"), QString(100000, u'x'),
     };
+    const Setting settings[] = {Setting::ContainingText, Setting::NotContainingText, Setting::LineNumbers,
+                                Setting::StartWith,      Setting::EndWith,           Setting::TextSet};
     {
         SettingsStore store(file);
-        for (int i = 0; i < 6; ++i) store.Write(QStringLiteral("Key%1").arg(i), values[i]);
+        for (int i = 0; i < 6; ++i) store.Write(settings[i], values[i]);
     }
     for (int i = 0; i < 6; ++i) {
         // A new process: within one process every QSettings shares one cache.
         QProcess child;
-        child.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--read-setting"), file, QStringLiteral("Key%1").arg(i)});
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--read-setting"), file, KeyOf(settings[i])});
         ASSERT_TRUE(child.waitForFinished(30000));
         const QByteArray out = child.readAllStandardOutput();
         const qsizetype start = out.indexOf("<<<") + 3, end = out.lastIndexOf(">>>");

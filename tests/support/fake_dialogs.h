@@ -52,7 +52,7 @@ public:
         Record({Kind::Input, prompt, title, platform::MessageIcon::None});
         return Take(inputs, "input box");
     }
-    QString OpenFiles(const platform::OpenFileRequest& request) override {
+    QStringList OpenFiles(const platform::OpenFileRequest& request) override {
         lastOpen = request;
         Record({Kind::Open, request.title, request.title, platform::MessageIcon::None});
         if (opens.empty()) {
@@ -61,7 +61,7 @@ public:
         }
         const QStringList paths = opens.front();
         opens.pop_front();
-        return platform::ClassicOpenResult(paths);
+        return platform::OpenDialogSelection(paths);
     }
     QString SaveFile(const platform::SaveFileRequest& request) override {
         lastSave = request;

@@ -3,8 +3,11 @@
 
 #include <QStringList>
 
+#include <functional>
+
 #include "platform/clipboard.h"
 #include "platform/shell.h"
+#include "platform/window_status.h"
 
 namespace plinthor::testing {
 
@@ -40,6 +43,33 @@ public:
         openedDocuments << file;
         return canOpen && opens;
     }
+};
+
+// The main window's status as the commands see it: the busy pointer, the
+// progress bar and the closing flag, recorded.
+class FakeWindowStatus : public platform::WindowStatus {
+public:
+    bool busy = false;
+    std::function<bool()> closing = [] { return false; };
+    std::function<void(bool)> onBusy;  // runs at every SetBusy
+    int position = 0;
+    QString progressText = platform::kIdleProgressText;
+    QStringList progressTexts;  // every text shown, in order
+
+    bool Busy() const override { return busy; }
+    void SetBusy(bool b) override {
+        busy = b;
+        if (onBusy) onBusy(b);
+    }
+    void SetProgress(int p, const QString& text) override {
+        position = p;
+        if (!text.isNull()) SetProgressText(text);
+    }
+    void SetProgressText(const QString& text) override {
+        progressText = text;
+        progressTexts << text;
+    }
+    bool Closing() const override { return closing(); }
 };
 
 }  // namespace plinthor::testing

@@ -16,8 +16,11 @@ int main(int argc, char** argv) {
     // Child process of the settings round-trip test: print one stored value.
     if (argc == 4 && std::strcmp(argv[1], "--read-setting") == 0) {
         QCoreApplication core(argc, argv);
-        plinthor::platform::SettingsStore store(QString::fromLocal8Bit(argv[2]));
-        std::printf("<<<%s>>>", store.Read(QString::fromLocal8Bit(argv[3]), QStringLiteral("missing")).toUtf8().constData());
+        using namespace plinthor::platform;
+        SettingsStore store(QString::fromLocal8Bit(argv[2]));
+        for (const SettingKey& entry : kSettingKeys)
+            if (KeyOf(entry.setting) == QString::fromLocal8Bit(argv[3]))
+                std::printf("<<<%s>>>", store.Read(entry.setting, QStringLiteral("missing")).toUtf8().constData());
         return 0;
     }
     if (!std::getenv("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");

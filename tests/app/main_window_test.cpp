@@ -16,18 +16,18 @@
 #include <memory>
 
 #include "app/app_title.h"
-#include "app/form1.h"
+#include "app/main_window.h"
 #include "platform/yield.h"
-#include "support/form1_harness.h"
+#include "support/main_window_harness.h"
 
 namespace plinthor::app {
 namespace {
 
 using plinthor::testing::FakeDialogs;
 
-class Form1Test : public plinthor::testing::Form1Harness {
+class MainWindowTest : public plinthor::testing::MainWindowHarness {
 protected:
-    Form1Test() : Form1Harness(QStringLiteral("settings/Plinthor.conf"), QStringLiteral("program")) {}
+    MainWindowTest() : MainWindowHarness(QStringLiteral("settings/Plinthor.conf"), QStringLiteral("program")) {}
 
     void Restart() {
         form_.reset();
@@ -58,12 +58,12 @@ protected:
     }
 };
 
-TEST_F(Form1Test, FirstStartWithoutSettings) {
-    Form1& f = Start();
+TEST_F(MainWindowTest, FirstStartWithoutSettings) {
+    MainWindow& f = Start();
     EXPECT_EQ(f.windowTitle(), QStringLiteral("Plinthor"));
     EXPECT_EQ(f.AppTitle(), QStringLiteral("Plinthor"));
-    EXPECT_EQ(f.Check1Value(), 0);
-    EXPECT_EQ(f.Check14Value(), 0);
+    EXPECT_EQ(f.RemoveDuplicatesValue(), 0);
+    EXPECT_EQ(f.ShowSourceValue(), 0);
     for (const char* box : {"Text1", "Text2", "Text5"}) EXPECT_TRUE(Child<QLineEdit>(box)->text().isEmpty());
     ASSERT_EQ(f.FileList().Columns().size(), 1);
     EXPECT_EQ(f.FileList().Columns()[0].header, QStringLiteral("RTF File(s)"));
@@ -75,8 +75,8 @@ TEST_F(Form1Test, FirstStartWithoutSettings) {
     EXPECT_TRUE(dialogs_.shown.empty());
 }
 
-TEST_F(Form1Test, LayoutMatchesTheDesignAtDefaultSizeAndListsGrow) {
-    Form1& f = Start();
+TEST_F(MainWindowTest, LayoutMatchesTheDesignAtDefaultSizeAndListsGrow) {
+    MainWindow& f = Start();
     const QSize base = f.DefaultClientSize();
     EXPECT_EQ(base, QSize(536, 768));  // 8040 x 11520 twips at 96 dpi
     f.resize(base);
@@ -98,8 +98,8 @@ TEST_F(Form1Test, LayoutMatchesTheDesignAtDefaultSizeAndListsGrow) {
     EXPECT_EQ(Button("PushButton20")->geometry(), QRect(372, 1033, 356, 27));
 }
 
-TEST_F(Form1Test, TabOrderFollowsTheDesign) {
-    Form1& f = Start();
+TEST_F(MainWindowTest, TabOrderFollowsTheDesign) {
+    MainWindow& f = Start();
     const char* order[] = {"ListView1",    "PushButton1",  "PushButton5",  "PushButton21", "PushButton14",
                            "PushButton3",  "PushButton11", "Check14",      "Check1",       "PushButton13",
                            "PushButton2",  "Text1",        "PushButton8",  "Text2",        "PushButton10",
@@ -114,7 +114,7 @@ TEST_F(Form1Test, TabOrderFollowsTheDesign) {
     }
 }
 
-TEST_F(Form1Test, SettingsAreWrittenAtOnceAndRestored) {
+TEST_F(MainWindowTest, SettingsAreWrittenAtOnceAndRestored) {
     Start();
     QTest::mouseClick(Child<QCheckBox>("Check1"), Qt::LeftButton);
     EXPECT_TRUE(RawSettings().contains(QStringLiteral("Check1=1")));
@@ -123,8 +123,8 @@ TEST_F(Form1Test, SettingsAreWrittenAtOnceAndRestored) {
     Child<QLineEdit>("Text2")->setText(texts[1]);
     Child<QLineEdit>("Text5")->setText(texts[2]);
     Restart();
-    EXPECT_EQ(form_->Check1Value(), 1);
-    EXPECT_EQ(form_->Check14Value(), 0);
+    EXPECT_EQ(form_->RemoveDuplicatesValue(), 1);
+    EXPECT_EQ(form_->ShowSourceValue(), 0);
     EXPECT_EQ(Child<QLineEdit>("Text1")->text(), texts[0]);
     EXPECT_EQ(Child<QLineEdit>("Text2")->text(), texts[1]);
     EXPECT_EQ(Child<QLineEdit>("Text5")->text(), texts[2]);
@@ -134,15 +134,15 @@ TEST_F(Form1Test, SettingsAreWrittenAtOnceAndRestored) {
     EXPECT_TRUE(dialogs_.shown.empty());
 }
 
-TEST_F(Form1Test, NonNumericCheckValueShowsTheStartupErrorAndStaysUnchecked) {
+TEST_F(MainWindowTest, NonNumericCheckValueShowsTheStartupErrorAndStaysUnchecked) {
     {
         platform::SettingsStore store(settingsFile_);
-        store.Write(QStringLiteral("Check1"), QStringLiteral("yes"));
-        store.Write(QStringLiteral("Check14"), QStringLiteral("1"));
+        store.Write(platform::Setting::RemoveDuplicates, QStringLiteral("yes"));
+        store.Write(platform::Setting::ShowSource, QStringLiteral("1"));
     }
-    Form1& f = Start();
-    EXPECT_EQ(f.Check1Value(), 0);
-    EXPECT_EQ(f.Check14Value(), 1);
+    MainWindow& f = Start();
+    EXPECT_EQ(f.RemoveDuplicatesValue(), 0);
+    EXPECT_EQ(f.ShowSourceValue(), 1);
     ASSERT_EQ(dialogs_.shown.size(), 1u);
     EXPECT_EQ(dialogs_.shown[0].text,
               QStringLiteral("Type mismatch\r\nin Vaskel2021/08/31.Form1.Form_Load at line 140\r\r"
@@ -164,8 +164,8 @@ TEST(ApplicationTitle, CutsWordsUntilFortyCharacters) {
         EXPECT_EQ(ApplicationTitle(QString::fromLatin1(c.name)).toStdString(), c.title) << c.name;
 }
 
-TEST_F(Form1Test, AddFilesFromTheDialog) {
-    Form1& f = Start();
+TEST_F(MainWindowTest, AddFilesFromTheDialog) {
+    MainWindow& f = Start();
     dialogs_.opens = {{},
                       {QStringLiteral("/docs/one.rtf")},
                       {QStringLiteral("/docs/a.rtf"), QStringLiteral("/docs/b.rtf")},
@@ -184,8 +184,8 @@ TEST_F(Form1Test, AddFilesFromTheDialog) {
     EXPECT_TRUE(dialogs_.lastOpen.multiSelect);
 }
 
-TEST_F(Form1Test, TooManyFilesForTheDialogBuffer) {
-    Form1& f = Start();
+TEST_F(MainWindowTest, TooManyFilesForTheDialogBuffer) {
+    MainWindow& f = Start();
     QStringList many;
     for (int i = 0; i < 2000; ++i) many << QStringLiteral("/d/a-rather-long-file-name-%1.rtf").arg(i);
     dialogs_.opens = {many};
@@ -197,14 +197,14 @@ TEST_F(Form1Test, TooManyFilesForTheDialogBuffer) {
     EXPECT_EQ(dialogs_.Messages()[0].title, QStringLiteral("Plinthor"));
 }
 
-TEST_F(Form1Test, RemovingAndClearingDoNothingWhileBusy) {
-    Form1& f = Start();
+TEST_F(MainWindowTest, RemovingAndClearingDoNothingWhileBusy) {
+    MainWindow& f = Start();
     for (const char* p : {"/a.rtf", "/b.rtf", "/c.rtf"}) f.FileList().AddRow(QString::fromLatin1(p));
     f.FileList().Flush();
     f.FileListView()->SelectRow(1);
     f.SetPointer(Pointer::Hourglass);
     QTest::keyClick(f.FileListView(), Qt::Key_Delete);
-    f.ListView1_Remove();
+    f.RemoveSelectedFile();
     Click("PushButton14");
     EXPECT_EQ(f.FileList().Count(), 3);
     f.SetPointer(Pointer::Default);
@@ -220,8 +220,8 @@ TEST_F(Form1Test, RemovingAndClearingDoNothingWhileBusy) {
     EXPECT_TRUE(dialogs_.shown.empty());
 }
 
-TEST_F(Form1Test, DraggingRowsReordersThem) {
-    Form1& f = Start();
+TEST_F(MainWindowTest, DraggingRowsReordersThem) {
+    MainWindow& f = Start();
     const QStringList paths{"/1.rtf", "/2.rtf", "/3.rtf", "/4.rtf"};
     for (const QString& p : paths) f.FileList().AddRow(p);
     f.FileList().Flush();
@@ -248,8 +248,26 @@ TEST_F(Form1Test, DraggingRowsReordersThem) {
     EXPECT_EQ(vp->cursor().shape(), Qt::ArrowCursor);
 }
 
-TEST_F(Form1Test, PointerFeedbackLeavesTheHourglassAlone) {
-    Form1& f = Start();
+TEST_F(MainWindowTest, ADragStartedBelowTheRowsMovesNothing) {
+    MainWindow& f = Start();
+    for (const char* p : {"/1.rtf", "/2.rtf", "/3.rtf"}) f.FileList().AddRow(QString::fromLatin1(p));
+    f.FileList().Flush();
+    QWidget* vp = f.FileListView()->viewport();
+    const auto center = [&](int row) { return f.FileListView()->visualRect(f.FileList().index(row, 0)).center(); };
+    const QPoint belowTheRows(center(0).x(), vp->height() - 3);
+    ASSERT_EQ(f.FileListView()->RowAt(belowTheRows), -1);
+
+    // The first row is clicked (and stays selected); then a drag starts on
+    // the empty part of the list and ends on the third row.
+    QTest::mouseClick(vp, Qt::LeftButton, {}, center(0));
+    QTest::mousePress(vp, Qt::LeftButton, {}, belowTheRows);
+    QTest::mouseMove(vp, center(2));
+    QTest::mouseRelease(vp, Qt::LeftButton, {}, center(2));
+    EXPECT_EQ(Rows(f.FileList()), (QStringList{"/1.rtf", "/2.rtf", "/3.rtf"}));
+}
+
+TEST_F(MainWindowTest, PointerFeedbackLeavesTheHourglassAlone) {
+    MainWindow& f = Start();
     QEvent enter(QEvent::Enter);
     QApplication::sendEvent(Button("PushButton13"), &enter);
     EXPECT_EQ(f.MousePointer(), Pointer::Custom);
@@ -266,7 +284,7 @@ TEST_F(Form1Test, PointerFeedbackLeavesTheHourglassAlone) {
     EXPECT_EQ(f.cursor().shape(), Qt::WaitCursor);
 }
 
-TEST_F(Form1Test, HelpBox) {
+TEST_F(MainWindowTest, HelpBox) {
     Start();
     Click("PushButton22");
     ASSERT_EQ(dialogs_.shown.size(), 1u);
@@ -276,17 +294,17 @@ TEST_F(Form1Test, HelpBox) {
     EXPECT_EQ(dialogs_.shown[0].icon, platform::MessageIcon::None);
 }
 
-TEST_F(Form1Test, SkinAndCursorFilesAreUsedWhenPresent) {
+TEST_F(MainWindowTest, SkinAndCursorFilesAreUsedWhenPresent) {
     QDir(dir_.path()).mkpath(QStringLiteral("program/x"));
     WriteFile(QStringLiteral("program/x/o.cjs"), "QPushButton { color: rgb(1, 2, 3); }");
-    Form1& f = Start();
+    MainWindow& f = Start();
     EXPECT_TRUE(f.styleSheet().contains(QStringLiteral("rgb(1, 2, 3)")));
     EXPECT_TRUE(dialogs_.shown.empty());
 }
 
 // ------------------------------------------------------------ runs
 
-class RunTest : public Form1Test {
+class RunTest : public MainWindowTest {
 protected:
     void AddFile(const QString& path) {
         form_->FileList().AddRow(path);
@@ -298,7 +316,7 @@ protected:
 };
 
 TEST_F(RunTest, ExtractAllLinesKeepsEveryLineAsItIs) {
-    Form1& f = Start();
+    MainWindow& f = Start();
     AddFile(Rtf(QStringLiteral("a.rtf"), "A\\par\\par B"));
     AddFile(Rtf(QStringLiteral("b.rtf"), "one\\u13?cr\\u10?lf\\par last\\par\\par"));
     AddFile(Rtf(QStringLiteral("empty.rtf"), ""));
@@ -313,7 +331,7 @@ TEST_F(RunTest, ExtractAllLinesKeepsEveryLineAsItIs) {
 }
 
 TEST_F(RunTest, ProgressShowsEachFilesShare) {
-    Form1& f = Start();
+    MainWindow& f = Start();
     for (int i = 1; i <= 4; ++i) AddFile(Rtf(QStringLiteral("f%1.rtf").arg(i), "x"));
     QSignalSpy values(f.ProgressBar(), &QProgressBar::valueChanged);
     QStringList texts;
@@ -326,7 +344,7 @@ TEST_F(RunTest, ProgressShowsEachFilesShare) {
 }
 
 TEST_F(RunTest, DuplicatesAcrossFilesEmptyLinesAndCase) {
-    Form1& f = Start();
+    MainWindow& f = Start();
     QTest::mouseClick(Child<QCheckBox>("Check1"), Qt::LeftButton);
     AddFile(Rtf(QStringLiteral("a.rtf"), "Abc\\par abc\\par Abc\\par\\par x\\par\\par abc "));
     AddFile(Rtf(QStringLiteral("b.rtf"), "abc\\par new\\par"));
@@ -335,7 +353,7 @@ TEST_F(RunTest, DuplicatesAcrossFilesEmptyLinesAndCase) {
 }
 
 TEST_F(RunTest, WithSourceLayoutShowsFullPaths) {
-    Form1& f = Start();
+    MainWindow& f = Start();
     QTest::mouseClick(Child<QCheckBox>("Check14"), Qt::LeftButton);
     QDir(dir_.path()).mkpath(QStringLiteral("sub"));
     const QString a = Rtf(QStringLiteral("same.rtf"), "one\\par two");
@@ -362,7 +380,7 @@ TEST_F(RunTest, WithSourceLayoutShowsFullPaths) {
 }
 
 TEST_F(RunTest, AFileThatCannotBeConvertedIsReportedAndTheRunGoesOn) {
-    Form1& f = Start();
+    MainWindow& f = Start();
     AddFile(Rtf(QStringLiteral("a.rtf"), "first"));
     AddFile(dir_.filePath(QStringLiteral("missing.rtf")));
     AddFile(WriteFile(QStringLiteral("plain.rtf"), "not rtf"));
@@ -378,7 +396,7 @@ TEST_F(RunTest, AFileThatCannotBeConvertedIsReportedAndTheRunGoesOn) {
 }
 
 TEST_F(RunTest, EmptyFileListClearsRowsButKeepsColumns) {
-    Form1& f = Start();
+    MainWindow& f = Start();
     QTest::mouseClick(Child<QCheckBox>("Check14"), Qt::LeftButton);
     AddFile(Rtf(QStringLiteral("a.rtf"), "x"));
     Click("PushButton13");
@@ -393,12 +411,12 @@ TEST_F(RunTest, EmptyFileListClearsRowsButKeepsColumns) {
 }
 
 TEST_F(RunTest, DoubleClickRemovesAResultButNotDuringARun) {
-    Form1& f = Start();
+    MainWindow& f = Start();
     AddFile(Rtf(QStringLiteral("a.rtf"), "one\\par two\\par three"));
     Click("PushButton13");
     f.ResultListView()->SelectRow(1);
     f.SetPointer(Pointer::Hourglass);
-    f.ListView2_DblClick();
+    f.RemoveSelectedResult();
     EXPECT_EQ(f.ResultList().Count(), 3);
     f.SetPointer(Pointer::Default);
     const QRect rect = f.ResultListView()->visualRect(f.ResultList().index(1, 0));
@@ -407,7 +425,7 @@ TEST_F(RunTest, DoubleClickRemovesAResultButNotDuringARun) {
 }
 
 TEST_F(RunTest, ASecondRunCannotStartDuringARunAndClosingEndsIt) {
-    Form1& f = Start();
+    MainWindow& f = Start();
     AddFile(Rtf(QStringLiteral("a.rtf"), "x"));
     AddFile(dir_.filePath(QStringLiteral("missing.rtf")));
     AddFile(Rtf(QStringLiteral("c.rtf"), "never reached"));
@@ -415,7 +433,7 @@ TEST_F(RunTest, ASecondRunCannotStartDuringARunAndClosingEndsIt) {
     // run button again and then closes the window.
     dialogs_.onShow = [&](const FakeDialogs::Shown&) {
         EXPECT_TRUE(f.Running());
-        f.PushButton13_Click();
+        f.ExtractAllLines();
         f.close();
     };
     Click("PushButton13");

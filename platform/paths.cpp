@@ -1,4 +1,4 @@
-#include "filelist/paths.h"
+#include "platform/paths.h"
 
 namespace plinthor {
 namespace {

@@ -1,14 +1,16 @@
-// Lines of list files, whatever their line ends.
+// Lines of list and item files, whatever their line ends.
 #include <gtest/gtest.h>
 
-#include "filelist/list_file.h"
-#include "platform/error_trap.h"
-#include "temp_tree.h"
+#include <QTemporaryDir>
 
-namespace plinthor {
+#include "platform/error.h"
+#include "platform/text_file.h"
+#include "support/temp_files.h"
+
+namespace plinthor::platform {
 namespace {
 
-TEST(ListFile, OneLinePerPathWhateverTheLineEnds) {
+TEST(TextLines, OneLinePerLineWhateverTheLineEnds) {
     const struct {
         const char* what;
         QByteArray bytes;
@@ -29,16 +31,16 @@ TEST(ListFile, OneLinePerPathWhateverTheLineEnds) {
         {"non-Latin", "/home/\xD0\xBE\xD0\xBB\xD1\x8F/\xE5\xA0\xB1\xE5\x91\x8A.rtf\n",
          {QStringLiteral("/home/оля/報告.rtf")}},
     };
-    for (const auto& c : cases) EXPECT_EQ(ListFileLines(c.bytes), c.lines) << c.what;
+    for (const auto& c : cases) EXPECT_EQ(TextLines(c.bytes), c.lines) << c.what;
 }
 
-TEST(ListFile, ReadsAFileAndThrowsWhenItCannotBeRead) {
-    testing::TempTree t;
-    EXPECT_EQ(ReadListFile(t.File(QStringLiteral("list.txt"), "/x/1.rtf\r/x/2.rtf")),
+TEST(TextLines, ReadsAFileAndThrowsWhenItCannotBeRead) {
+    QTemporaryDir dir;
+    EXPECT_EQ(ReadTextFileLines(plinthor::testing::WriteFileIn(dir, QStringLiteral("list.txt"), "/x/1.rtf\r/x/2.rtf")),
               (QStringList{"/x/1.rtf", "/x/2.rtf"}));
-    EXPECT_THROW(ReadListFile(t.Path(QStringLiteral("missing.txt"))), platform::AppError);
-    EXPECT_THROW(ReadListFile(t.Folder(QStringLiteral("folder"))), platform::AppError);
+    EXPECT_THROW(ReadTextFileLines(dir.filePath(QStringLiteral("missing.txt"))), Error);
+    EXPECT_THROW(ReadTextFileLines(dir.path()), Error);
 }
 
 }  // namespace
-}  // namespace plinthor
+}  // namespace plinthor::platform

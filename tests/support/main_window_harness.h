@@ -8,23 +8,23 @@
 
 #include <memory>
 
-#include "app/form1.h"
+#include "app/main_window.h"
 #include "platform/settings_store.h"
 #include "support/fake_dialogs.h"
 #include "support/fake_platform.h"
 
 namespace plinthor::testing {
 
-class Form1Harness : public ::testing::Test {
+class MainWindowHarness : public ::testing::Test {
 protected:
     // Both names are relative to the temporary folder; an empty program
     // folder is the temporary folder itself.
-    Form1Harness(const QString& settingsName, const QString& programFolder)
+    MainWindowHarness(const QString& settingsName, const QString& programFolder)
         : settingsFile_(dir_.filePath(settingsName)),
           programFolder_(programFolder.isEmpty() ? dir_.path() : dir_.filePath(programFolder)) {}
 
     // A new window over the settings file as it now is.
-    app::Form1& Start() {
+    app::MainWindow& Start() {
         form_.reset();
         settings_ = std::make_unique<platform::SettingsStore>(settingsFile_);
         app::Environment env;
@@ -33,7 +33,7 @@ protected:
         env.clipboard = &clipboard_;
         env.shell = &shell_;
         env.programFolder = programFolder_;
-        form_ = std::make_unique<app::Form1>(env);
+        form_ = std::make_unique<app::MainWindow>(env);
         form_->show();
         return *form_;
     }
@@ -45,7 +45,7 @@ protected:
     FakeClipboard clipboard_;
     FakeShell shell_;
     std::unique_ptr<platform::SettingsStore> settings_;
-    std::unique_ptr<app::Form1> form_;
+    std::unique_ptr<app::MainWindow> form_;
 };
 
 }  // namespace plinthor::testing

@@ -1,0 +1,65 @@
+#include "app/application.h"
+
+#include <QApplication>
+#include <QIcon>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/main_window.h"
+#include "platform/clipboard.h"
+#include "platform/qt_dialogs.h"
+#include "platform/settings_store.h"
+#include "platform/shell.h"
+
+namespace plinthor::app {
+namespace {
+
+// Without a display Qt would abort with a message about platform plugins;
+// say plainly what is missing instead.
+bool HasDisplay() {
+#if defined(Q_OS_LINUX) || defined(Q_OS_FREEBSD)
+    const auto set = [](const char* name) {
+        const char* v = std::getenv(name);
+        return v && *v;
+    };
+    return set("DISPLAY") || set("WAYLAND_DISPLAY") || set("QT_QPA_PLATFORM");
+#else
+    return true;
+#endif
+}
+
+}  // namespace
+
+int RunPlinthor(int argc, char* argv[], const std::function<void(MainWindow&)>& started) {
+    if (!HasDisplay()) {
+        std::fputs("Plinthor is a desktop program and needs a desktop session: no display was found "
+                   "(DISPLAY and WAYLAND_DISPLAY are not set).\n"
+                   "To convert files without a window, use plinthor-batch.\n",
+                   stderr);
+        return 1;
+    }
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Plinthor"));
+    QApplication::setOrganizationName(QStringLiteral("Tarnwick"));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/plinthor/plinthor.svg")));
+    QApplication::setQuitOnLastWindowClosed(true);
+
+    platform::QtDialogs dialogs;
+    platform::SettingsStore settings;
+    platform::QtClipboard clipboard;
+    platform::QtShell shell;
+    Environment env;
+    env.dialogs = &dialogs;
+    env.settings = &settings;
+    env.clipboard = &clipboard;
+    env.shell = &shell;
+    env.programFolder = QCoreApplication::applicationDirPath();
+    MainWindow window(env);
+    dialogs.SetParent(&window);
+    if (started) started(window);
+    window.show();
+    return QApplication::exec();
+}
+
+}  // namespace plinthor::app

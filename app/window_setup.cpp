@@ -1,0 +1,80 @@
+#include "app/window_setup.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QGroupBox>
+#include <QIcon>
+#include <QLabel>
+#include <QPixmap>
+#include <QRadioButton>
+#include <QWidget>
+
+#include "platform/list_view.h"
+
+namespace plinthor::app {
+
+void SetUpWindow(QWidget* window, const QString& objectName, const QString& caption) {
+    window->setObjectName(objectName);
+    window->setWindowTitle(caption);
+    window->setWindowIcon(QIcon(QStringLiteral(":/plinthor/plinthor.svg")));
+    QFont base(QStringLiteral("Arial"));
+    base.setBold(true);
+    base.setPointSizeF(9);
+    window->setFont(base);
+    window->setMouseTracking(true);
+}
+
+QFont ButtonFont(const QWidget* window) {
+    QFont f = window->font();
+    f.setPointSizeF(11.25);
+    return f;
+}
+
+QRect TwipsRect(const QWidget* widget, int left, int top, int width, int height) {
+    using platform::TwipsToPixels;
+    return {TwipsToPixels(left, widget), TwipsToPixels(top, widget), TwipsToPixels(width, widget),
+            TwipsToPixels(height, widget)};
+}
+
+void SetFormFaceColor(QWidget* window) {
+    const QColor face = window->palette().color(QPalette::Button);
+    auto paint = [&face](QWidget* w) {
+        QPalette p = w->palette();
+        p.setColor(QPalette::Window, face);
+        w->setPalette(p);
+        w->setAutoFillBackground(true);
+    };
+    paint(window);
+    for (QWidget* w : window->findChildren<QWidget*>())
+        if (qobject_cast<QGroupBox*>(w) || qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w) ||
+            qobject_cast<QLabel*>(w))
+            paint(w);
+}
+
+QCursor CursorFromFile(const QString& path, Qt::CursorShape fallback) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return QCursor(fallback);
+    const QByteArray bytes = f.readAll();
+    QPixmap pixmap;
+    if (!pixmap.loadFromData(bytes)) return QCursor(fallback);
+    // A .cur file (type 2) keeps its hot spot as little-endian words at
+    // bytes 10 and 12; an icon has none, and Qt then takes the centre.
+    int x = -1, y = -1;
+    if (bytes.size() > 13 && static_cast<unsigned char>(bytes[2]) == 2) {
+        x = static_cast<unsigned char>(bytes[10]) | (static_cast<unsigned char>(bytes[11]) << 8);
+        y = static_cast<unsigned char>(bytes[12]) | (static_cast<unsigned char>(bytes[13]) << 8);
+    }
+    return QCursor(pixmap, x, y);
+}
+
+void WindowPointer::Set(Pointer pointer) {
+    value_ = pointer;
+    switch (pointer) {
+    case Pointer::Hourglass: window_->setCursor(Qt::WaitCursor); break;
+    case Pointer::Custom: window_->setCursor(hand_); break;
+    case Pointer::Default:
+    case Pointer::Arrow: window_->setCursor(Qt::ArrowCursor); break;
+    }
+}
+
+}  // namespace plinthor::app

@@ -1,0 +1,57 @@
+// What the program's three windows share: their look (Arial bold, 9 pt for
+// most controls and 11.25 pt for buttons, the button-face colour), the
+// designed client width of 8040 twips, placement in twips, the pointer
+// cursors read from the program's folder, and the pointer state the
+// commands test.
+#pragma once
+
+#include <QCursor>
+#include <QRect>
+#include <QString>
+
+class QWidget;
+
+namespace plinthor::app {
+
+inline constexpr int kClientWidthTwips = 8040;
+
+// Names the window for tests and style sheets, captions it, gives it the
+// program's icon and fonts, and lets it follow the pointer.
+void SetUpWindow(QWidget* window, const QString& objectName, const QString& caption);
+// The font of the windows' command buttons.
+QFont ButtonFont(const QWidget* window);
+// A rectangle of twips as pixels of `widget`'s screen.
+QRect TwipsRect(const QWidget* widget, int left, int top, int width, int height);
+
+// Gives a window and its frames, check boxes, option buttons and labels the
+// system's button-face colour.
+void SetFormFaceColor(QWidget* window);
+
+// A pointer read from a cursor or icon file beside the program, with the
+// hot spot the file names (a .cur file keeps it at bytes 10 and 12); the
+// platform's `fallback` when the file is missing or unreadable.
+QCursor CursorFromFile(const QString& path, Qt::CursorShape fallback);
+
+// A window's mouse pointer, with the values the commands test.
+enum class Pointer { Default = 0, Arrow = 1, Hourglass = 11, Custom = 99 };
+
+class WindowPointer {
+public:
+    // `hand` is the custom pointer (99).
+    WindowPointer(QWidget* window, QCursor hand) : window_(window), hand_(std::move(hand)) {}
+    Pointer Value() const { return value_; }
+    bool Busy() const { return value_ == Pointer::Hourglass; }
+    void Set(Pointer pointer);
+    // The pointer feedback of the windows: unless the hourglass shows.
+    void SetUnlessBusy(Pointer pointer) {
+        if (!Busy()) Set(pointer);
+    }
+    void SetHand(QCursor hand) { hand_ = std::move(hand); }
+
+private:
+    QWidget* window_;
+    QCursor hand_;
+    Pointer value_ = Pointer::Default;
+};
+
+}  // namespace plinthor::app

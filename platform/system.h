@@ -1,0 +1,18 @@
+// The few operating-system calls Qt does not wrap, behind plain functions:
+// system_posix.cpp holds their POSIX bodies, so a port to another system
+// replaces that one file.
+#pragma once
+
+#include <QString>
+
+namespace plinthor::platform {
+
+// True when standard error is a terminal (a progress line can be redrawn).
+bool StandardErrorIsTerminal();
+
+// Gives the file at `path` the permissions a newly created file gets (the
+// user's umask), for files first written under a private temporary name.
+// False when they could not be set.
+bool GiveNewFilePermissions(const QString& path);
+
+}  // namespace plinthor::platform
