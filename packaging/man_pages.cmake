@@ -11,8 +11,11 @@ function(plinthor_configure_installed_text input output)
 endfunction()
 
 # Compresses the built page `page` (named <program>.1) at build time and
-# installs it in section 1.
+# installs it in section 1. Windows has no manual pages.
 function(plinthor_install_man_page page)
+    if(WIN32)
+        return()
+    endif()
     find_program(GZIP_EXECUTABLE gzip REQUIRED)
     cmake_path(GET page FILENAME name)
     # -n leaves out the name and time, so the same page gives the same bytes.
