@@ -16,6 +16,9 @@ packages=(
     libreoffice-calc-nogui
     # Arial's metric-compatible stand-in
     fonts-liberation2
+    # the Debian package: cpack's dependency scan, the batch manual page, the
+    # PNG icon, and the checks on the installed desktop entry, metainfo and pages
+    dpkg-dev help2man librsvg2-bin desktop-file-utils appstream man-db
 )
 
 if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi
