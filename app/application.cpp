@@ -12,6 +12,10 @@
 #include "platform/settings_store.h"
 #include "platform/shell.h"
 
+// The window's icon is built into the app library; a static library's
+// resources are registered only when asked for by name.
+static void RegisterResources() { Q_INIT_RESOURCE(plinthor); }
+
 namespace plinthor::app {
 namespace {
 
@@ -39,7 +43,9 @@ int RunPlinthor(int argc, char* argv[], const std::function<void(MainWindow&)>& 
                    stderr);
         return 1;
     }
+    RegisterResources();
     QApplication application(argc, argv);
+    QGuiApplication::setDesktopFileName(QStringLiteral("com.example.plinthor.Plinthor"));
     QApplication::setApplicationName(QStringLiteral("Plinthor"));
     QApplication::setOrganizationName(QStringLiteral("Tarnwick"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/plinthor/plinthor.svg")));

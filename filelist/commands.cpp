@@ -98,23 +98,34 @@ QStringList ChooseFilesToAdd(platform::Dialogs& dialogs, const QString& filter, 
     return {};
 }
 
+// Error-box labels of "Add RTF Files".
+constexpr int kChooseRtfFiles = 100;
+
 void FileListCommands::AddRtfFiles() {
     ErrorTrap trap(s_.dialogs, QStringLiteral("Form1.PushButton1_Click"));
-    for (const QString& path : ChooseFilesToAdd(s_.dialogs, kRtfFilter, s_.appTitle, trap, 100)) s_.files.AddRow(path);
+    for (const QString& path : ChooseFilesToAdd(s_.dialogs, kRtfFilter, s_.appTitle, trap, kChooseRtfFiles))
+        s_.files.AddRow(path);
     s_.files.Flush();
 }
+
+// Error-box labels of "Add All RTF Files In Folder".
+namespace folder_step {
+constexpr int kPick = 102;
+constexpr int kRemember = 106;
+constexpr int kScan = 110;
+}  // namespace folder_step
 
 void FileListCommands::AddAllRtfFilesInFolder() {
     ErrorTrap trap(s_.dialogs, QStringLiteral("Form1.PushButton5_Click"));
     const QString extension = QStringLiteral("rtf");
     QString folder;
-    trap.Run(102, [&] { folder = s_.dialogs.PickFolder(kFolderInstruction, s_.settings.Read(Setting::LastFolder)); });
+    trap.Run(folder_step::kPick, [&] { folder = s_.dialogs.PickFolder(kFolderInstruction, s_.settings.Read(Setting::LastFolder)); });
     if (folder.isEmpty()) return;
-    trap.Run(106, [&] { s_.settings.Write(Setting::LastFolder, folder); });
+    trap.Run(folder_step::kRemember, [&] { s_.settings.Write(Setting::LastFolder, folder); });
     {
         BusyPointer busy(s_.status);
         CollectorHooks collector(s_.dialogs, s_.status);
-        trap.Run(110, [&] { AddFilesBelow(s_.files, folder, QStringLiteral("*.") + extension, collector.Hooks()); });
+        trap.Run(folder_step::kScan, [&] { AddFilesBelow(s_.files, folder, QStringLiteral("*.") + extension, collector.Hooks()); });
     }
     s_.files.Flush();
 }
@@ -145,6 +156,9 @@ QStringList DroppedPaths(const QMimeData* data) {
     return paths;
 }
 
+// Error-box label of a dropped path.
+constexpr int kAddDroppedPath = 100;
+
 void FileListCommands::Drop(const QMimeData* data) {
     // A failure must not escape into the window system's drop handling.
     ErrorTrap trap(s_.dialogs, QStringLiteral("Form1.ListView1_OLEDragDrop"));
@@ -152,7 +166,7 @@ void FileListCommands::Drop(const QMimeData* data) {
     CollectorHooks collector(s_.dialogs, s_.status);
     for (const QString& path : paths) {
         if (s_.status.Closing()) break;
-        trap.Run(100, [&] {
+        trap.Run(kAddDroppedPath, [&] {
             if (IsFolder(path)) AddFilesBelow(s_.files, path, QStringLiteral("*.*"), collector.Hooks());
             else if (FileIsPresent(path)) s_.files.AddRow(path);
         });
@@ -168,36 +182,52 @@ void FileListCommands::AddListFileLines(const QString& path) {
     for (const QString& line : platform::ReadTextFileLines(path)) s_.files.AddRow(line);
 }
 
+// Error-box labels of "Load List Of Files From Text File".
+namespace list_step {
+constexpr int kFormatMessage = 100;
+constexpr int kChoose = 102;
+constexpr int kReadOne = 106;
+constexpr int kReadEach = 108;
+}  // namespace list_step
+
 void FileListCommands::LoadListOfFilesFromTextFile() {
     ErrorTrap trap(s_.dialogs, QStringLiteral("Form1.PushButton21_Click"));
-    trap.Run(100, [&] { s_.dialogs.ShowMessage(kListFormatMessage, s_.appTitle); });
+    trap.Run(list_step::kFormatMessage, [&] { s_.dialogs.ShowMessage(kListFormatMessage, s_.appTitle); });
     QStringList chosen;
-    trap.Run(102, [&] { chosen = s_.dialogs.OpenFiles(AddFilesRequest(kAllFilesFilter)); });
+    trap.Run(list_step::kChoose, [&] { chosen = s_.dialogs.OpenFiles(AddFilesRequest(kAllFilesFilter)); });
     // Each list file on its own: one that cannot be read is reported and
     // the next one is still read.
-    const int line = chosen.size() == 1 ? 106 : 108;
+    const int line = chosen.size() == 1 ? list_step::kReadOne : list_step::kReadEach;
     for (const QString& path : chosen) trap.Run(line, [&] { AddListFileLines(path); });
     s_.files.Flush();
 }
 
+// Error-box labels of "Load Sample/Example Files".
+namespace sample_step {
+constexpr int kRecord = 100;
+constexpr int kAdd = 104;
+constexpr int kAsk = 106;
+constexpr int kOpenFolder = 108;
+}  // namespace sample_step
+
 void FileListCommands::LoadSampleFiles() {
     ErrorTrap trap(s_.dialogs, QStringLiteral("Form1.PushButton23_Click"));
     QStringList paths;
-    trap.Run(100, [&] {
+    trap.Run(sample_step::kRecord, [&] {
         // A missing key reads as the text False, which names no file.
         paths = UnscrambleText(s_.settings.Read(Setting::SampleRecord, QStringLiteral("False")), kSnapshotScrambleKey)
                     .split(u'|');
     });
     for (const QString& path : paths) {
-        trap.Run(104, [&] {
+        trap.Run(sample_step::kAdd, [&] {
             if (FileIsPresent(path) && !s_.files.RowExists(path)) s_.files.AddRow(path);
         });
     }
     s_.files.Flush();
     bool open = false;
-    trap.Run(106, [&] { open = s_.dialogs.AskYesNo(kOpenSamplesQuestion, s_.appTitle); });
+    trap.Run(sample_step::kAsk, [&] { open = s_.dialogs.AskYesNo(kOpenSamplesQuestion, s_.appTitle); });
     if (!open) return;
-    trap.Run(108, [&] {
+    trap.Run(sample_step::kOpenFolder, [&] {
         QString folder = FindSamplesFolder(s_.programFolder);
         if (folder.isEmpty()) folder = s_.programFolder + QChar(kPathSeparator) + kSamplesFolderName;
         s_.shell.OpenFolder(folder);

@@ -49,33 +49,45 @@ QString NewWorkbookPath() {
 
 }  // namespace
 
+// Error-box labels of the filters.
+namespace filter_step {
+constexpr int kAsk = 100;
+constexpr int kBusy = 104;
+constexpr int kFiles = 106;
+constexpr int kIdleAfterFiles = 108;
+constexpr int kNoResults = 106;
+constexpr int kLayout = 108;
+constexpr int kResults = 110;
+constexpr int kIdleAfterResults = 112;
+}  // namespace filter_step
+
 void OutputCommands::FilterFiles(const char* handler, const QString& prompt, Routine routine) {
     ErrorTrap trap(s_.dialogs, Location(handler));
     QString x;
-    trap.Run(100, [&] { x = s_.dialogs.InputBox(prompt, s_.appTitle); });
+    trap.Run(filter_step::kAsk, [&] { x = s_.dialogs.InputBox(prompt, s_.appTitle); });
     if (x.isEmpty()) return;
-    trap.Run(104, [&] { s_.status.SetBusy(true); });
-    trap.Run(106, [&] { routine(s_.files, x); });
-    trap.Run(108, [&] { s_.status.SetBusy(false); });
+    trap.Run(filter_step::kBusy, [&] { s_.status.SetBusy(true); });
+    trap.Run(filter_step::kFiles, [&] { routine(s_.files, x); });
+    trap.Run(filter_step::kIdleAfterFiles, [&] { s_.status.SetBusy(false); });
 }
 
 void OutputCommands::FilterResults(const char* handler, const QString& prompt, Routine rowTextRoutine,
                                    Routine subItemRoutine) {
     ErrorTrap trap(s_.dialogs, Location(handler));
     QString x;
-    trap.Run(100, [&] { x = s_.dialogs.InputBox(prompt, s_.appTitle); });
+    trap.Run(filter_step::kAsk, [&] { x = s_.dialogs.InputBox(prompt, s_.appTitle); });
     if (x.isEmpty()) return;
-    trap.Run(104, [&] { s_.status.SetBusy(true); });
+    trap.Run(filter_step::kBusy, [&] { s_.status.SetBusy(true); });
     if (s_.results.Count() == 0) {
-        trap.Run(106, [&] { s_.dialogs.ShowMessage(kNoResultsToRemove, s_.appTitle); });
+        trap.Run(filter_step::kNoResults, [&] { s_.dialogs.ShowMessage(kNoResultsToRemove, s_.appTitle); });
     } else {
         int subItems = 0;
-        trap.Run(108, [&] { subItems = SubItemsOfFirstRow(s_.results); });
+        trap.Run(filter_step::kLayout, [&] { subItems = SubItemsOfFirstRow(s_.results); });
         // With more than one sub-item there is no single extracted text to test.
-        if (subItems == 0) trap.Run(110, [&] { rowTextRoutine(s_.results, x); });
-        if (subItems == 1) trap.Run(110, [&] { subItemRoutine(s_.results, x); });
+        if (subItems == 0) trap.Run(filter_step::kResults, [&] { rowTextRoutine(s_.results, x); });
+        if (subItems == 1) trap.Run(filter_step::kResults, [&] { subItemRoutine(s_.results, x); });
     }
-    trap.Run(112, [&] { s_.status.SetBusy(false); });
+    trap.Run(filter_step::kIdleAfterResults, [&] { s_.status.SetBusy(false); });
 }
 
 void OutputCommands::RemoveFilesContaining() {
@@ -88,7 +100,8 @@ void OutputCommands::RemoveFilesNotContaining() {
 
 void OutputCommands::ClearResults() {
     ErrorTrap trap(s_.dialogs, Location("PushButton9_Click"));
-    trap.Run(100, [&] { s_.results.Clear(); });
+    constexpr int kClear = 100;
+    trap.Run(kClear, [&] { s_.results.Clear(); });
 }
 
 void OutputCommands::RemoveResultsContaining() {
@@ -101,10 +114,21 @@ void OutputCommands::RemoveResultsNotContaining() {
                   RemoveRowsNotContaining, RemoveRowsWithSubItemNotContaining);
 }
 
+// Error-box labels of "Save Results As Text File" (the writer's own steps
+// are in text_file_writer.h).
+namespace save_command_step {
+constexpr int kAskPath = 100;
+constexpr int kAskOverwrite = 104;
+constexpr int kBusy = 106;
+constexpr int kWrite = 108;
+constexpr int kIdle = 110;
+constexpr int kDone = 112;
+}  // namespace save_command_step
+
 void OutputCommands::SaveResultsAsTextFile() {
     ErrorTrap trap(s_.dialogs, Location("PushButton6_Click"));
     QString path;
-    trap.Run(100, [&] {
+    trap.Run(save_command_step::kAskPath, [&] {
         platform::SaveFileRequest request;
         request.title = QStringLiteral("Save");
         request.filter = QStringLiteral("Text Files (*.txt)|*.txt|All Files (*.*)|*.*|");
@@ -112,7 +136,7 @@ void OutputCommands::SaveResultsAsTextFile() {
     });
     if (path.isEmpty()) return;
     bool overwrite = true;
-    trap.Run(104, [&] {
+    trap.Run(save_command_step::kAskOverwrite, [&] {
         if (QFileInfo(path).lastModified().isValid())
             overwrite = s_.dialogs.AskYesNo(QStringLiteral("Are you sure you wish to overwrite ") + path +
                                                 QStringLiteral(" ?"),
@@ -120,9 +144,9 @@ void OutputCommands::SaveResultsAsTextFile() {
     });
     if (!overwrite) return;
 
-    trap.Run(106, [&] { s_.status.SetBusy(true); });
+    trap.Run(save_command_step::kBusy, [&] { s_.status.SetBusy(true); });
     std::optional<SaveOutcome> saved;
-    trap.Run(108, [&] {
+    trap.Run(save_command_step::kWrite, [&] {
         SaveHooks hooks;
         hooks.pace = WindowPace(s_.status);
         hooks.progress = [this](int position, const QString& text) { s_.status.SetProgress(position, text); };
@@ -130,9 +154,9 @@ void OutputCommands::SaveResultsAsTextFile() {
     });
     if (saved && saved->status == SaveOutcome::Status::Failed)
         ErrorTrap(s_.dialogs, QStringLiteral("Main.SaveListviewProperlySpaced")).Report(saved->description, saved->line);
-    trap.Run(110, [&] { s_.status.SetBusy(false); });
+    trap.Run(save_command_step::kIdle, [&] { s_.status.SetBusy(false); });
     // Only a file that is really there is reported as done.
-    if (saved && saved->Saved()) trap.Run(112, [&] { s_.dialogs.ShowMessage(kDoneMessage, s_.appTitle); });
+    if (saved && saved->Saved()) trap.Run(save_command_step::kDone, [&] { s_.dialogs.ShowMessage(kDoneMessage, s_.appTitle); });
 }
 
 bool OutputCommands::SpreadsheetAvailable() {
@@ -176,19 +200,29 @@ void OutputCommands::ExportResultsToSpreadsheet() {
     trap.Run(export_step::kIdle, [&] { s_.status.SetBusy(false); });
 }
 
+// Error-box labels of "Copy Results To Clipboard".
+namespace copy_step {
+constexpr int kPleaseWait = 100;
+constexpr int kBusy = 102;
+constexpr int kCopy = 104;
+constexpr int kMessage = 106;
+constexpr int kIdle = 108;
+constexpr int kIdleText = 110;
+}  // namespace copy_step
+
 void OutputCommands::CopyResultsToClipboard() {
     ErrorTrap trap(s_.dialogs, Location("PushButton18_Click"));
-    trap.Run(100, [&] { s_.status.SetProgressText(kCopyingProgressText); });
-    trap.Run(102, [&] { s_.status.SetBusy(true); });
+    trap.Run(copy_step::kPleaseWait, [&] { s_.status.SetProgressText(kCopyingProgressText); });
+    trap.Run(copy_step::kBusy, [&] { s_.status.SetBusy(true); });
     std::optional<CopyOutcome> copied;
-    trap.Run(104, [&] { copied = CopyToClipboard(ListModelTable(s_.results), s_.clipboard, WindowPace(s_.status)); });
+    trap.Run(copy_step::kCopy, [&] { copied = CopyToClipboard(ListModelTable(s_.results), s_.clipboard, WindowPace(s_.status)); });
     if (copied && *copied != CopyOutcome::Stopped)
-        trap.Run(106, [&] {
+        trap.Run(copy_step::kMessage, [&] {
             s_.dialogs.ShowMessage(*copied == CopyOutcome::Refused ? kClipboardRefusedMessage : kCopiedMessage,
                                    s_.appTitle);
         });
-    trap.Run(108, [&] { s_.status.SetBusy(false); });
-    trap.Run(110, [&] { s_.status.SetProgressText(platform::kIdleProgressText); });
+    trap.Run(copy_step::kIdle, [&] { s_.status.SetBusy(false); });
+    trap.Run(copy_step::kIdleText, [&] { s_.status.SetProgressText(platform::kIdleProgressText); });
 }
 
 }  // namespace plinthor::output
