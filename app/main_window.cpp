@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QProgressBar>
@@ -462,7 +463,7 @@ void MainWindow::FileListMoved(QPoint point) {
     fileListView_->SelectRow(under);
     // Scroll on when the pointer nears the list's top or bottom edge, so the
     // drag can go on past the visible rows.
-    const int edge = std::max(1, fileListView_->sizeHintForRow(0));
+    const int edge = std::max(1, fileListView_->verticalHeader()->defaultSectionSize());
     if (point.y() < edge && under > 0) fileListView_->ScrollIntoView(under - 1);
     else if (point.y() >= fileListView_->viewport()->height() - edge && under + 1 < fileList_.Count())
         fileListView_->ScrollIntoView(under + 1);

@@ -118,6 +118,9 @@ BatchOptions ParseBatchArguments(const QStringList& args) {
         } else if (a == QStringLiteral("--output") || a == QStringLiteral("-o")) {
             o.output = r.Value(a, "a file name");
             if (o.output.isEmpty()) throw UsageError(QStringLiteral("--output needs a file name"));
+            if (o.output == QStringLiteral("-")) o.output.clear();  // standard output
+        } else if (a == QStringLiteral("--merge")) {
+            o.merge = true;
         } else if (a == QStringLiteral("--jobs") || a == QStringLiteral("-j")) {
             o.jobs = ParseJobs(r.Value(a, "a number"));
         } else if (a == QStringLiteral("--quiet") || a == QStringLiteral("-q")) {
@@ -134,8 +137,14 @@ BatchOptions ParseBatchArguments(const QStringList& args) {
         throw UsageError(QStringLiteral("--format xlsx needs --output FILE: a workbook cannot go to standard output"));
     if (o.mode == Mode::ToText && (!o.output.isEmpty() || o.format != Format::Text))
         throw UsageError(QStringLiteral("--to-text writes one text file per input: --output and --format do not apply"));
+    if (o.merge) {
+        if (o.mode == Mode::ToText) throw UsageError(QStringLiteral("--merge and --to-text cannot be used together"));
+        for (const BatchOptions::Input& in : o.inputs)
+            if (in.fromList) throw UsageError(QStringLiteral("--merge reads the shards given as paths, not --files-from"));
+        if (o.inputs.empty()) throw UsageError(QStringLiteral("--merge needs the shards to read (- for standard input)"));
+    }
     int fromStdin = 0;
-    for (const BatchOptions::Input& in : o.inputs) fromStdin += in.fromList && in.path == QStringLiteral("-");
+    for (const BatchOptions::Input& in : o.inputs) fromStdin += (in.fromList || o.merge) && in.path == QStringLiteral("-");
     for (const QString& f : o.textSetFiles) fromStdin += f == QStringLiteral("-");
     if (fromStdin > 1) throw UsageError(QStringLiteral("standard input (-) can be read only once"));
     return o;
@@ -144,6 +153,7 @@ BatchOptions ParseBatchArguments(const QStringList& args) {
 QString BatchUsage() {
     return QStringLiteral(
         "Usage: plinthor-batch [MODE] [OPTIONS] [PATH...]\n"
+        "       plinthor-batch --merge [MODE] [OPTIONS] SHARD...\n"
         "\n"
         "Pulls text out of many RTF files at once, with the rules of Plinthor's\n"
         "window: the same lines, the same order, the same saved files.\n"
@@ -173,13 +183,22 @@ QString BatchUsage() {
         "  --format FORMAT         text (default: the window's saved text file),\n"
         "                          clipboard (its copied text), jsonl (one JSON object\n"
         "                          per result) or xlsx (its workbook; needs --output)\n"
-        "  -o, --output FILE       write the results to FILE (replaced only once\n"
-        "                          complete) instead of standard output\n"
+        "  -o, --output FILE       write the results to FILE instead of standard output\n"
+        "                          (-); a file is replaced only once complete, a pipe\n"
+        "                          or a device is written into\n"
         "  -j, --jobs N            files converted at once (default: one per core);\n"
         "                          results keep the input order\n"
         "  -q, --quiet             no progress line on a terminal\n"
         "  -h, --help              show this help\n"
         "      --version           show the version\n"
+        "\n"
+        "Merging (the reduce step of a run split over several processes or machines):\n"
+        "  --merge SHARD...        read the --format jsonl outputs of runs over\n"
+        "                          consecutive parts of one input list, in that order\n"
+        "                          (- reads standard input), and write them as one run\n"
+        "                          would have: --remove-duplicates across all shards,\n"
+        "                          the source shown when the shards carry it, any\n"
+        "                          --format; give the run's mode for its headers\n"
         "\n"
         "Exit status: 0 every file converted; 1 some files could not be converted\n"
         "(each is reported as 'path: description'); 2 usage error or nothing to do;\n"

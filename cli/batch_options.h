@@ -26,12 +26,14 @@ struct BatchOptions {
     bool showSource = false;
     Format format = Format::Text;
     QString output;             // empty: standard output
+    bool merge = false;         // --merge: the inputs are JSON lines shards
     int jobs = 0;               // 0: one per core
     bool quiet = false;
     bool help = false;
     bool version = false;
 
-    // Inputs in the order given: a path, or a list file (`fromList`).
+    // Inputs in the order given: a path, or a list file (`fromList`); with
+    // --merge, the shards.
     struct Input {
         QString path;
         bool fromList = false;

@@ -1,30 +1,20 @@
 #include "cli/batch_run.h"
 
-#include <QDir>
+#include <QFile>
 #include <QFileInfo>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QSaveFile>
-#include <QTemporaryFile>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <memory>
 #include <thread>
 
+#include "cli/batch_sinks.h"
+#include "cli/json_lines.h"
 #include "cli/to_text.h"
 #include "extract/modes.h"
-#include "extract/ordered_converter.h"
-#include "extract/rtf/rtf_to_text.h"
 #include "extract/run.h"
+#include "extract/streaming_converter.h"
 #include "filelist/folder_scan.h"
-#include "output/aligned_text.h"
-#include "output/text_file_writer.h"
-#include "output/workbook_writer.h"
-#include "extract/result_list_sink.h"
-#include "platform/system.h"
 #include "platform/text_file.h"
 
 namespace plinthor::cli {
@@ -38,7 +28,8 @@ int Jobs(const BatchOptions& options) {
     return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 }
 
-// The input list, converted on `jobs` threads a few files ahead of the run.
+// The input list, converted on `jobs` threads a few files ahead of the run,
+// each file's text handed over as it is converted.
 class BatchInput final : public RunInput {
 public:
     BatchInput(const QStringList& files, int jobs, BatchIo& io) : files_(files), jobs_(jobs), io_(io) {}
@@ -47,8 +38,8 @@ public:
     QString FilePath(qsizetype row) const override { return files_.value(row); }
     ConversionOutcome Convert(qsizetype row, const QString& path, RunDisplay*) override {
         // Started on first use: a run that stops at its message converts nothing.
-        if (!converter_) converter_ = std::make_unique<OrderedConverter>(files_, jobs_);
-        const ConversionOutcome outcome = converter_->Take(row);
+        if (!converter_) converter_ = std::make_unique<StreamingConverter>(files_, jobs_);
+        ConversionOutcome outcome = converter_->Take(row);
         if (io_.progress) io_.progress->FileDone(path, QFileInfo(path).size());
         return outcome;
     }
@@ -57,7 +48,7 @@ private:
     const QStringList& files_;
     const int jobs_;
     BatchIo& io_;
-    std::unique_ptr<OrderedConverter> converter_;
+    std::unique_ptr<StreamingConverter> converter_;
 };
 
 // Boxes become lines on standard error; a file that failed is named.
@@ -84,98 +75,54 @@ private:
     bool messageShown_ = false;
 };
 
-// An output that could not be written; the description names the file.
-class OutputError : public Error {
+// Where the results go: standard output, or a file replaced only once it is
+// complete.
+class Output {
 public:
-    using Error::Error;
+    Output(const BatchOptions& options, BatchIo& io) {
+        if (options.format == Format::Xlsx) return;  // the workbook sink writes its own file
+        if (options.output.isEmpty()) {
+            device_ = io.out;
+            name_ = QStringLiteral("standard output");
+            return;
+        }
+        name_ = options.output;
+        file_ = std::make_unique<QSaveFile>(options.output);
+        if (!file_->open(QIODevice::WriteOnly))
+            throw OutputError(QStringLiteral("cannot write %1: %2").arg(name_, file_->errorString()));
+        device_ = file_.get();
+    }
+    QIODevice& Device() { return *device_; }
+    const QString& Name() const { return name_; }
+    void Commit() {
+        if (file_ && !file_->commit())
+            throw OutputError(QStringLiteral("cannot write %1: %2").arg(name_, file_->errorString()));
+    }
+    // Nothing was meant to be written: an earlier file stays as it was.
+    void Cancel() {
+        if (file_) file_->cancelWriting();
+    }
+
+private:
+    std::unique_ptr<QSaveFile> file_;
+    QIODevice* device_ = nullptr;
+    QString name_;
 };
 
-void WriteAll(QIODevice& device, const QByteArray& bytes, const QString& name) {
-    if (device.write(bytes) != bytes.size())
-        throw OutputError(QStringLiteral("cannot write %1: %2").arg(name, device.errorString()));
-}
-
-void WriteText(const output::ResultTable& table, QIODevice& device, const QString& name) {
-    const std::optional<std::vector<qsizetype>> widths = output::ColumnWidths(table, output::Headers::Counted);
-    const output::SaveOutcome saved = output::WriteAlignedText(table, *widths, device, name, {});
-    if (!saved.Saved()) throw OutputError(QStringLiteral("cannot write %1: %2").arg(name, saved.description));
-}
-
-void WriteJsonLines(const output::ResultTable& table, QIODevice& device, const QString& name) {
-    const bool withSource = table.ColumnCount() > 1;
-    // Written in slices: a million rows must not wait in one buffer.
-    constexpr qsizetype kSliceBytes = 1 << 20;
-    QByteArray slice;
-    for (qsizetype row = 0; row < table.RowCount(); ++row) {
-        QJsonObject object;
-        if (withSource) {
-            object.insert(QStringLiteral("source"), table.Cell(row, 0));
-            object.insert(QStringLiteral("text"), table.Cell(row, 1));
-        } else {
-            object.insert(QStringLiteral("text"), table.Cell(row, 0));
-        }
-        slice += QJsonDocument(object).toJson(QJsonDocument::Compact);
-        slice += '\n';
-        if (slice.size() >= kSliceBytes) {
-            WriteAll(device, slice, name);
-            slice.clear();
-        }
-    }
-    WriteAll(device, slice, name);
-}
-
-void WriteToDevice(const output::ResultTable& table, Format format, QIODevice& device, const QString& name) {
-    switch (format) {
+std::unique_ptr<BatchSink> MakeSink(const BatchOptions& options, Output& output) {
+    switch (options.format) {
     case Format::Text:
-        WriteText(table, device, name);
-        break;
+        return std::make_unique<AlignedSink>(options.removeDuplicates, AlignedSink::Form::TextFile, output.Device(),
+                                             output.Name());
     case Format::Clipboard:
-        WriteAll(device, output::ClipboardText(table).value_or(QString()).toUtf8(), name);
-        break;
+        return std::make_unique<AlignedSink>(options.removeDuplicates, AlignedSink::Form::Clipboard, output.Device(),
+                                             output.Name());
     case Format::Jsonl:
-        WriteJsonLines(table, device, name);
-        break;
+        return std::make_unique<JsonLinesSink>(options.removeDuplicates, output.Device(), output.Name());
     case Format::Xlsx:
-        throw OutputError(QStringLiteral("a workbook cannot go to %1").arg(name));
+        return std::make_unique<WorkbookSink>(options.removeDuplicates, options.output);
     }
-}
-
-// The workbook goes to a hidden file beside the target and takes its name
-// only once complete, so a failed export leaves an earlier file untouched.
-void WriteWorkbookFile(const output::ResultTable& table, const QString& path) {
-    const QFileInfo target(path);
-    QTemporaryFile reserved(target.absolutePath() + QStringLiteral("/.") + target.fileName() +
-                            QStringLiteral(".XXXXXX"));
-    if (!reserved.open())
-        throw OutputError(QStringLiteral("cannot write %1: %2").arg(path, reserved.errorString()));
-    const QString temporary = reserved.fileName();
-    reserved.close();
-    const output::WorkbookOutcome written = output::WriteWorkbook(table, temporary);
-    if (!written.Written())
-        throw OutputError(QStringLiteral("cannot write %1: %2").arg(path, written.description));
-    // A temporary file is private; the workbook gets the mode of any new file.
-    platform::GiveNewFilePermissions(temporary);
-    if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(path).constData()) != 0)
-        throw OutputError(QStringLiteral("cannot write %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
-    reserved.setAutoRemove(false);
-}
-
-void WriteResults(const platform::ListModel& results, const BatchOptions& options, BatchIo& io) {
-    const output::ListModelTable table(results);
-    if (options.format == Format::Xlsx) {
-        WriteWorkbookFile(table, options.output);
-        return;
-    }
-    if (options.output.isEmpty()) {
-        WriteToDevice(table, options.format, *io.out, QStringLiteral("standard output"));
-        return;
-    }
-    QSaveFile file(options.output);
-    if (!file.open(QIODevice::WriteOnly))
-        throw OutputError(QStringLiteral("cannot write %1: %2").arg(options.output, file.errorString()));
-    WriteToDevice(table, options.format, file, options.output);
-    if (!file.commit())
-        throw OutputError(QStringLiteral("cannot write %1: %2").arg(options.output, file.errorString()));
+    return nullptr;
 }
 
 int RunToText(const BatchOptions& options, const QStringList& files, int inputFailures, BatchIo& io) {
@@ -193,6 +140,119 @@ int RunToText(const BatchOptions& options, const QStringList& files, int inputFa
         return kExitCannotWrite;
     }
     return report.failed || inputFailures ? kExitSomeFailed : kExitOk;
+}
+
+void RunMode(const BatchOptions& options, const QStringList& items, const RunParts& parts) {
+    RunOptions runOptions;
+    runOptions.removeDuplicates = options.removeDuplicates;
+    runOptions.showSource = options.showSource;
+    switch (options.mode) {
+    case Mode::AllLines:
+        RunAllLines(parts, runOptions);
+        break;
+    case Mode::Containing:
+    case Mode::NotContaining:
+        RunContaining(parts, runOptions, options.mode == Mode::Containing, [&options] { return options.text; });
+        break;
+    case Mode::LineNumbers:
+        RunByNumber(parts, runOptions, options.text);
+        break;
+    case Mode::Between:
+        RunBetween(parts, runOptions, options.x, options.y);
+        break;
+    case Mode::TextSet:
+        RunTextSet(parts, runOptions, [&items] { return items; });
+        break;
+    case Mode::ToText:
+        break;
+    }
+}
+
+// Reads the JSON lines of one shard, line by line, into `sink`. Throws
+// UsageError naming the shard and line of anything that is not ours.
+class ShardReader {
+public:
+    ShardReader(BatchSink& sink, const BatchOptions& options) : sink_(sink), options_(options) {}
+
+    // False when the sink stopped taking results.
+    bool Read(const QString& name, QIODevice& device) {
+        qint64 lineNumber = 0;
+        QByteArray line;
+        while (true) {
+            line = device.readLine();
+            if (line.isEmpty()) {
+                if (device.atEnd() || !device.isOpen()) break;
+                throw Error(QStringLiteral("cannot read %1: %2").arg(name, device.errorString()));
+            }
+            ++lineNumber;
+            if (line.endsWith('\n')) line.chop(1);
+            if (line.endsWith('\r')) line.chop(1);
+            QString why;
+            if (!ParseJsonLine(line, result_, why))
+                throw UsageError(QStringLiteral("%1:%2: not a line of --format jsonl: %3").arg(name).arg(lineNumber).arg(why));
+            if (!laidOut_) {
+                LayOut(result_.withSource);
+            } else if (result_.withSource != withSource_) {
+                throw UsageError(QStringLiteral("%1:%2: %3").arg(name).arg(lineNumber).arg(
+                    withSource_ ? QStringLiteral("a result without the source the lines before carry")
+                                : QStringLiteral("a result with a source the lines before do not carry")));
+            }
+            if (options_.removeDuplicates && sink_.Holds(result_.text)) continue;
+            if (!sink_.Add(result_.source, result_.text)) return false;
+        }
+        return true;
+    }
+
+    // The layout of shards without a single result: the one the run would
+    // have had.
+    void Finish() {
+        if (!laidOut_) LayOut(options_.showSource);
+    }
+
+private:
+    void LayOut(bool withSource) {
+        laidOut_ = true;
+        withSource_ = withSource;
+        sink_.SetLayout(withSource);
+        // The text-set run ends with its own first header.
+        if (options_.mode == Mode::TextSet) sink_.SetLookingAt(QString());
+    }
+
+    BatchSink& sink_;
+    const BatchOptions& options_;
+    JsonLine result_;
+    bool laidOut_ = false;
+    bool withSource_ = false;
+};
+
+int RunMerge(const BatchOptions& options, BatchIo& io) {
+    Output output(options, io);
+    const std::unique_ptr<BatchSink> sink = MakeSink(options, output);
+    ShardReader reader(*sink, options);
+    try {
+        for (const BatchOptions::Input& shard : options.inputs) {
+            if (shard.path == kStdin) {
+                if (!reader.Read(QStringLiteral("standard input"), *io.in)) break;
+                continue;
+            }
+            QFile file(shard.path);
+            if (!file.open(QIODevice::ReadOnly))
+                throw UsageError(QStringLiteral("%1: %2").arg(shard.path, file.errorString()));
+            if (!reader.Read(shard.path, file)) break;
+        }
+        reader.Finish();
+        sink->Finish();
+        output.Commit();
+    } catch (const OutputError&) {
+        sink->Abandon();
+        output.Cancel();
+        throw;
+    } catch (const std::exception&) {
+        sink->Abandon();
+        output.Cancel();
+        throw;
+    }
+    return kExitOk;
 }
 
 }  // namespace
@@ -248,6 +308,12 @@ QStringList GatherTextSetItems(const BatchOptions& options, BatchIo& io) {
 }
 
 int RunBatch(const BatchOptions& options, BatchIo& io) {
+    try {
+        if (options.merge) return RunMerge(options, io);
+    } catch (const OutputError& failure) {
+        io.error(QStringLiteral("plinthor-batch: ") + failure.Description());
+        return kExitCannotWrite;
+    }
     int inputFailures = 0;
     QStringList items;
     if (options.mode == Mode::TextSet) items = GatherTextSetItems(options, io);
@@ -255,39 +321,22 @@ int RunBatch(const BatchOptions& options, BatchIo& io) {
     if (io.progress) io.progress->SetTotal(files.size());
     if (options.mode == Mode::ToText) return RunToText(options, files, inputFailures, io);
 
-    BatchInput input(files, Jobs(options), io);
-    platform::ListModel results;
-    ResultListSink sink(results);
     BatchReport report(io);
-    const RunParts parts{input, sink, report, nullptr};
-    RunOptions runOptions;
-    runOptions.removeDuplicates = options.removeDuplicates;
-    runOptions.showSource = options.showSource;
-    switch (options.mode) {
-    case Mode::AllLines:
-        RunAllLines(parts, runOptions);
-        break;
-    case Mode::Containing:
-    case Mode::NotContaining:
-        RunContaining(parts, runOptions, options.mode == Mode::Containing, [&options] { return options.text; });
-        break;
-    case Mode::LineNumbers:
-        RunByNumber(parts, runOptions, options.text);
-        break;
-    case Mode::Between:
-        RunBetween(parts, runOptions, options.x, options.y);
-        break;
-    case Mode::TextSet:
-        RunTextSet(parts, runOptions, [&items] { return items; });
-        break;
-    case Mode::ToText:
-        break;
-    }
-    if (io.progress) io.progress->Clear();
-    if (report.MessageShown()) return kExitUsage;
     try {
-        WriteResults(results, options, io);
+        Output output(options, io);
+        const std::unique_ptr<BatchSink> sink = MakeSink(options, output);
+        BatchInput input(files, Jobs(options), io);
+        RunMode(options, items, RunParts{input, *sink, report, nullptr});
+        if (io.progress) io.progress->Clear();
+        if (report.MessageShown()) {
+            sink->Abandon();
+            output.Cancel();
+            return kExitUsage;
+        }
+        sink->Finish();
+        output.Commit();
     } catch (const OutputError& failure) {
+        if (io.progress) io.progress->Clear();
         io.error(QStringLiteral("plinthor-batch: ") + failure.Description());
         return kExitCannotWrite;
     }

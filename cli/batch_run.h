@@ -26,6 +26,8 @@ struct BatchIo {
     std::function<QByteArray()> readStdin;
     // One message line for standard error.
     std::function<void(const QString&)> error;
+    // Standard input, open for reading (the shards of --merge from "-").
+    QIODevice* in = nullptr;
     // Standard output, open for writing.
     QIODevice* out = nullptr;
     // The terminal's progress line; none when quiet or not a terminal.

@@ -54,20 +54,20 @@ int main(int argc, char* argv[]) {
 
     QFile out;
     if (!out.open(stdout, QIODevice::WriteOnly)) return UsageFailure(QStringLiteral("cannot write to standard output"));
+    QFile in;
+    if (!in.open(stdin, QIODevice::ReadOnly)) return UsageFailure(QStringLiteral("cannot read standard input"));
     std::optional<ProgressLine> progress;
     if (!options.quiet && plinthor::platform::StandardErrorIsTerminal()) progress.emplace(stderr);
 
     BatchIo io;
     io.out = &out;
+    io.in = &in;
     io.progress = progress ? &*progress : nullptr;
     io.error = [&progress](const QString& line) {
         if (progress) progress->Clear();
         PrintLine(stderr, line);
     };
-    io.readStdin = [] {
-        QFile in;
-        return in.open(stdin, QIODevice::ReadOnly) ? in.readAll() : QByteArray();
-    };
+    io.readStdin = [&in] { return in.readAll(); };
     try {
         const int status = RunBatch(options, io);
         if (progress) progress->Clear();

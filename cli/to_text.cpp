@@ -6,7 +6,9 @@
 
 #include <stdexcept>
 
-#include "extract/ordered_converter.h"
+#include <QStringEncoder>
+
+#include "extract/streaming_converter.h"
 
 namespace plinthor::cli {
 namespace {
@@ -42,23 +44,41 @@ ToTextReport ConvertFilesToText(const QString& outputDir, const QStringList& inp
 
     ToTextReport report;
     QSet<QString> used;
-    OrderedConverter converter(inputs, jobs);
+    StreamingConverter converter(inputs, jobs);
+    QByteArray utf8;
     for (qsizetype i = 0; i < inputs.size(); ++i) {
         const QString& input = inputs[i];
-        const ConversionOutcome outcome = converter.Take(i);
-        if (onFileDone) onFileDone(input);
+        ConversionOutcome outcome = converter.Take(i);
         if (!outcome.ok) {
+            if (onFileDone) onFileDone(input);
             ++report.failed;
             onError(QStringLiteral("%1: %2").arg(input, outcome.error));
             continue;
         }
         const QString target = dir.filePath(TextFileNameFor(input, used));
-        // Written in place and not synced to disk: a file per input, many
-        // thousands of them, would otherwise wait for the disk each time. A
-        // write that fails takes its partial file away.
+        // Written in place as the text comes, and not synced to disk: a file
+        // per input, many thousands of them, would otherwise wait for the
+        // disk each time. A file that cannot be written whole is removed.
         QFile out(target);
-        const QByteArray utf8 = outcome.text.toUtf8();
-        if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(utf8) != utf8.size() || !out.flush()) {
+        bool written = out.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        const std::unique_ptr<TextPieces> text = outcome.TakeText();
+        QStringEncoder encode(QStringConverter::Utf8);
+        QStringView piece;
+        while (text->Next(piece)) {
+            if (!written) continue;  // the text is still drained, so its worker goes on
+            utf8.resize(encode.requiredSpace(piece.size()));
+            const qsizetype n = encode.appendToBuffer(utf8.data(), piece) - utf8.data();
+            written = out.write(utf8.constData(), n) == n;
+        }
+        written = written && out.flush();
+        if (onFileDone) onFileDone(input);
+        if (const QString failure = text->Failure(); !failure.isEmpty()) {
+            out.remove();
+            ++report.failed;
+            onError(QStringLiteral("%1: %2").arg(input, failure));
+            continue;
+        }
+        if (!written) {
             ++report.failed;
             onError(QStringLiteral("%1: cannot write %2: %3").arg(input, target, out.errorString()));
             out.remove();

@@ -66,6 +66,11 @@ ConversionOutcome BackgroundConverter::Take(const QString& path, const std::func
     }
 }
 
+std::unique_ptr<TextPieces> ConversionOutcome::TakeText() {
+    if (pieces) return std::move(pieces);
+    return std::make_unique<WholeText>(std::move(text));
+}
+
 ConversionOutcome ConvertToOutcome(RtfFileConverter& converter, const QString& path) {
     ConversionOutcome outcome;
     try {

@@ -10,16 +10,23 @@
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
+
+#include "extract/text_pieces.h"
 
 namespace plinthor {
 
 struct ConversionOutcome {
     bool ok = false;
     bool abandoned = false;  // the caller stopped waiting
-    QString text;
+    QString text;            // the whole text, unless it comes as `pieces`
+    std::unique_ptr<TextPieces> pieces;
     QString error;  // the failure's description when !ok
+
+    // The text, whichever way it came (once).
+    std::unique_ptr<TextPieces> TakeText();
 };
 
 class RtfFileConverter;

@@ -11,6 +11,24 @@ bool IsDigit(QChar c) { return c >= u'0' && c <= u'9'; }
 
 }  // namespace
 
+void LowerLine(QStringView line, QString& out) {
+    // Most lines are plain ASCII: lowered here without an allocation. Any
+    // other character may change length when lowered, so Qt lowers it.
+    const qsizetype n = line.size();
+    const char16_t* in = line.utf16();
+    for (qsizetype i = 0; i < n; ++i)
+        if (in[i] >= 0x80) {
+            out = line.toString().toLower();
+            return;
+        }
+    out.resize(n);
+    char16_t* o = reinterpret_cast<char16_t*>(out.data());
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = in[i];
+        o[i] = (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c;
+    }
+}
+
 double LeadingNumber(QStringView text) {
     // Collect the characters of the number, skipping blanks wherever they are.
     QString number;

@@ -22,6 +22,10 @@ inline bool OccursInNonEmptyLine(QStringView loweredLine, QStringView loweredTex
     return loweredText.isEmpty() ? !loweredLine.isEmpty() : loweredLine.contains(loweredText);
 }
 
+// `line` lowered as QString::toLower lowers it, into `out` (whose buffer is
+// reused from line to line).
+void LowerLine(QStringView line, QString& out);
+
 // --- lines by number ---
 
 // One comma-separated piece of the number list. A piece that normalises to a

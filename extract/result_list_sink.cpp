@@ -8,24 +8,38 @@ QList<platform::ListModel::Column> ModelColumns(const QList<ResultColumn>& colum
     return model;
 }
 
+void ResultListSink::Clear() {
+    results_.Clear();
+    seen_.reset();
+}
+
 void ResultListSink::SetLayout(bool showSource) {
     showSource_ = showSource;
+    seen_.reset();
     results_.ClearColumns();
     results_.SetColumns(ModelColumns(ResultColumns(showSource)));
 }
 
 bool ResultListSink::Holds(QStringView text) {
-    const QString t = text.toString();
-    return showSource_ ? results_.SubItemExists(t) : results_.RowExists(t);
+    if (!seen_ || seenRevision_ != results_.Revision()) {
+        // The result texts: the first column in the plain layout, the
+        // sub-item when the source is shown.
+        seen_ = std::make_unique<DistinctTexts>();
+        seenRevision_ = results_.Revision();
+        const int column = showSource_ ? 1 : 0;
+        for (qsizetype i = 0; i < results_.Count(); ++i) seen_->Insert(results_.Table().Text(i, column));
+    }
+    return seen_->Contains(text);
 }
 
 bool ResultListSink::Add(const QString& source, QStringView text) {
     if (showSource_) {
         results_.AddRow(source);
-        results_.SetLastSubItem(text.toString());
+        results_.SetLastSubItem(text);
     } else {
-        results_.AddRow(text.toString());
+        results_.AddRow(text);
     }
+    if (seen_) seen_->Insert(text);
     return true;
 }
 

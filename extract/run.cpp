@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "extract/lines.h"
 #include "extract/modes.h"
+#include "extract/text_pieces.h"
 #include "platform/paths.h"
 
 namespace plinthor {
@@ -94,12 +94,16 @@ bool ForEachFile(const RunParts& parts, const FileLoop& loop, PerFile&& perFile)
         }
         if (display && loop.yields && !display->Yield()) return false;
         if (display) display->SetBusy(true);
-        const ConversionOutcome converted = input.Convert(i, path, loop.yields ? display : nullptr);
+        ConversionOutcome converted = input.Convert(i, path, loop.yields ? display : nullptr);
         if (converted.abandoned) return false;
         if (!converted.ok) {
             parts.report.FileFailed(path, loop.convertLine, converted.error);
-        } else if (!perFile(path, converted.text)) {
-            return false;
+        } else {
+            const std::unique_ptr<TextPieces> text = converted.TakeText();
+            if (!perFile(path, *text)) return false;
+            // A conversion that failed part-way keeps the rows its text gave.
+            if (const QString failure = text->Failure(); !failure.isEmpty())
+                parts.report.FileFailed(path, loop.convertLine, failure);
         }
         if (loop.progress == FileLoop::Progress::PositionOnly && display) {
             // This mode resets its display after every file.
@@ -113,14 +117,12 @@ bool ForEachFile(const RunParts& parts, const FileLoop& loop, PerFile&& perFile)
 // Calls `perLine(line, lineNumber)` for each line of `text`, yielding before
 // each; false when the run ended early.
 template <class PerLine>
-bool ForEachLineYielding(RunDisplay* display, const QString& text, PerLine&& perLine) {
-    bool goOn = true;
+bool ForEachLineYielding(RunDisplay* display, TextPieces& text, PerLine&& perLine) {
     qsizetype lineNumber = 0;
-    ForEachLine(text, [&](QStringView line) {
-        if (display && !display->Yield()) return goOn = false;
-        return goOn = perLine(line, ++lineNumber);
+    return ForEachLine(text, [&](QStringView line) {
+        if (display && !display->Yield()) return false;
+        return perLine(line, ++lineNumber);
     });
-    return goOn;
 }
 
 void RunEnd(RunDisplay* display) {
@@ -157,7 +159,7 @@ void RunAllLines(const RunParts& parts, const RunOptions& options) {
     }
     parts.results.SetLayout(options.showSource);
     ResultAdder adder(parts.results, options);
-    const bool finished = ForEachFile(parts, FileLoop{}, [&](const QString& path, const QString& text) {
+    const bool finished = ForEachFile(parts, FileLoop{}, [&](const QString& path, TextPieces& text) {
         return ForEachLineYielding(parts.display, text, [&](QStringView line, qsizetype) { return adder.Add(path, line); });
     });
     if (finished) RunEnd(parts.display);
@@ -171,7 +173,7 @@ void RunContaining(const RunParts& parts, const RunOptions& options, bool contai
     loop.convertLine = kContainingConvert;
     QString lastText, loweredText;
     QString loweredLine;
-    const bool finished = ForEachFile(parts, loop, [&](const QString& path, const QString& text) {
+    const bool finished = ForEachFile(parts, loop, [&](const QString& path, TextPieces& text) {
         return ForEachLineYielding(parts.display, text, [&](QStringView line, qsizetype) {
             // The box may change during the run; lower it only when it did.
             const QString current = boxText();
@@ -179,7 +181,7 @@ void RunContaining(const RunParts& parts, const RunOptions& options, bool contai
                 lastText = current;
                 loweredText = current.toLower();
             }
-            loweredLine = line.toString().toLower();
+            LowerLine(line, loweredLine);
             if (OccursInNonEmptyLine(loweredLine, loweredText) != containing) return true;
             return adder.Add(path, line);
         });
@@ -198,7 +200,7 @@ void RunByNumber(const RunParts& parts, const RunOptions& options, const QString
     ResultAdder adder(parts.results, options);
     FileLoop loop;
     loop.convertLine = kByNumberConvert;
-    const bool finished = ForEachFile(parts, loop, [&](const QString& path, const QString& text) {
+    const bool finished = ForEachFile(parts, loop, [&](const QString& path, TextPieces& text) {
         return ForEachLineYielding(parts.display, text, [&](QStringView line, qsizetype lineNumber) {
             return !LineSelected(entries, lineNumber) || adder.Add(path, line);
         });
@@ -213,8 +215,8 @@ void RunBetween(const RunParts& parts, const RunOptions& options, const QString&
     loop.progress = FileLoop::Progress::PositionOnly;
     loop.convertLine = kBetweenConvert;
     loop.yields = false;
-    ForEachFile(parts, loop, [&](const QString& path, const QString& text) {
-        for (const QString& piece : GetTextBetween(text, x, y))
+    ForEachFile(parts, loop, [&](const QString& path, TextPieces& text) {
+        for (const QString& piece : GetTextBetween(JoinPieces(text), x, y))
             if (!piece.isEmpty() && !adder.Add(path, piece)) return false;
         return true;
     });
@@ -246,7 +248,7 @@ bool RunTextSet(const RunParts& parts, const RunOptions& options, const std::fun
     QStringList lastItems;
     QStringList loweredItems;
     QString loweredLine;
-    const bool finished = ForEachFile(parts, loop, [&](const QString& path, const QString& text) {
+    const bool finished = ForEachFile(parts, loop, [&](const QString& path, TextPieces& text) {
         return ForEachLineYielding(display, text, [&](QStringView line, qsizetype) {
             // The set may change during the run; lower it again only then.
             const QStringList current = items();
@@ -255,7 +257,7 @@ bool RunTextSet(const RunParts& parts, const RunOptions& options, const std::fun
                 loweredItems.clear();
                 for (const QString& item : current) loweredItems << item.toLower();
             }
-            loweredLine = line.toString().toLower();
+            LowerLine(line, loweredLine);
             for (const QString& item : loweredItems)
                 if (OccursInNonEmptyLine(loweredLine, item) && !adder.Add(path, line)) return false;
             return true;

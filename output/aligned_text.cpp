@@ -46,27 +46,34 @@ bool AppendRowLine(QString& out, const ResultTable& table, qsizetype row, const 
     return true;
 }
 
+bool AppendClipboardLine(QString& out, const ResultTable& table, qsizetype row, const std::vector<qsizetype>& widths,
+                         const Pace& pace) {
+    const qsizetype start = out.size();
+    for (std::size_t k = 0; k < widths.size(); ++k) {
+        if (!pace()) {
+            out.truncate(start);
+            return false;
+        }
+        AppendCell(out, table.Cell(row, static_cast<int>(k)), widths[k]);
+    }
+    // The last column is not filled: drop its tab, then the spaces before
+    // it (its own fill and any the cell ended with), never a tab.
+    out.chop(1);
+    qsizetype end = out.size();
+    while (end > start && out[end - 1] == u' ') --end;
+    out.truncate(end);
+    out += kLineEnd;
+    return true;
+}
+
 std::optional<QString> ClipboardText(const ResultTable& table, const Pace& pace) {
     if (table.RowCount() == 0) return QString();
     const auto widths = ColumnWidths(table, Headers::Ignored, pace);
     if (!widths) return std::nullopt;
     QString text;
     const qsizetype n = table.RowCount();
-    for (qsizetype r = 0; r < n && r < table.RowCount(); ++r) {
-        if (!pace()) return std::nullopt;
-        const qsizetype start = text.size();
-        for (std::size_t k = 0; k < widths->size(); ++k) {
-            if (!pace()) return std::nullopt;
-            AppendCell(text, table.Cell(r, static_cast<int>(k)), (*widths)[k]);
-        }
-        // The last column is not filled: drop its tab, then the spaces before
-        // it (its own fill and any the cell ended with), never a tab.
-        text.chop(1);
-        qsizetype end = text.size();
-        while (end > start && text[end - 1] == u' ') --end;
-        text.truncate(end);
-        text += kLineEnd;
-    }
+    for (qsizetype r = 0; r < n && r < table.RowCount(); ++r)
+        if (!pace() || !AppendClipboardLine(text, table, r, *widths, pace)) return std::nullopt;
     return text;
 }
 

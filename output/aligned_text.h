@@ -39,6 +39,13 @@ QString HeaderLine(const ResultTable& table, const std::vector<qsizetype>& width
 bool AppendRowLine(QString& out, const ResultTable& table, qsizetype row, const std::vector<qsizetype>& widths,
                    const Pace& pace = kNoPause);
 
+// Appends row `row` of the clipboard text, with its line end: the last
+// column is not filled, so the line loses its last tab and the spaces
+// before it (never a tab). False when `pace` stopped it halfway (nothing is
+// appended then).
+bool AppendClipboardLine(QString& out, const ResultTable& table, qsizetype row, const std::vector<qsizetype>& widths,
+                         const Pace& pace = kNoPause);
+
 // The whole clipboard text: one line per row, each ending in CR LF; empty
 // for an empty list. Empty optional when `pace` stopped it.
 std::optional<QString> ClipboardText(const ResultTable& table, const Pace& pace = kNoPause);

@@ -11,9 +11,11 @@
 namespace plinthor::output {
 namespace {
 
-using Status = WorkbookOutcome::Status;
+QString Describe(lxw_error error) { return QString::fromUtf8(lxw_strerror(error)); }
 
-class Book {
+}  // namespace
+
+class WorkbookWriter::Book {
 public:
     explicit Book(const QString& path) {
         // Rows go to temporary files as they are written (constant memory);
@@ -32,7 +34,6 @@ public:
 
     bool Created() const { return book_ != nullptr; }
     qsizetype Sheets() const { return sheetIndex_ + 1; }
-    lxw_worksheet* Sheet() const { return sheet_; }
 
     lxw_error StartSheet(int columns) {
         FitColumns();
@@ -66,6 +67,7 @@ public:
         book_ = nullptr;
         return error;
     }
+
 private:
     QByteArray tmpdir_;
     lxw_workbook* book_ = nullptr;
@@ -74,66 +76,101 @@ private:
     std::vector<qsizetype> longest_;
 };
 
-QString Describe(lxw_error error) { return QString::fromUtf8(lxw_strerror(error)); }
+WorkbookWriter::WorkbookWriter(const QString& path, const QStringList& headers, qsizetype rowsPerSheet)
+    : path_(path),
+      headers_(headers.mid(0, static_cast<qsizetype>(LXW_COL_MAX))),
+      rowsPerSheet_(rowsPerSheet),
+      book_(std::make_unique<Book>(path)) {
+    if (headers_.isEmpty()) headers_ << QString();
+    if (!book_->Created()) {
+        Fail(export_step::kCreate, QStringLiteral("Cannot create ") + path);
+        return;
+    }
+    StartSheet();
+}
 
-}  // namespace
+WorkbookWriter::~WorkbookWriter() {
+    if (book_) Cancel();
+}
+
+void WorkbookWriter::Fail(int line, const QString& description) {
+    if (Failed()) return;
+    outcome_.status = WorkbookOutcome::Status::Failed;
+    outcome_.line = line;
+    outcome_.description = description;
+}
+
+bool WorkbookWriter::StartSheet() {
+    const int columns = static_cast<int>(headers_.size());
+    if (const lxw_error e = book_->StartSheet(columns); e != LXW_NO_ERROR) {
+        Fail(export_step::kHeader, Describe(e));
+        return false;
+    }
+    for (int k = 0; k < columns; ++k)
+        if (const lxw_error e = book_->Write(0, k, headers_[k], outcome_.cutCells); e != LXW_NO_ERROR) {
+            Fail(export_step::kHeader, Describe(e));
+            return false;
+        }
+    return true;
+}
+
+bool WorkbookWriter::AddRow(const QStringList& cells) {
+    if (Failed() || !book_) return false;
+    const SheetPlace place = PlaceRow(rows_, rowsPerSheet_);
+    if (place.sheet != PlaceRow(std::max<qsizetype>(rows_ - 1, 0), rowsPerSheet_).sheet && !StartSheet()) return false;
+    ++rows_;
+    for (int k = 0; k < headers_.size(); ++k) {
+        const QString shown = ShownCellText(k, cells.value(k));
+        if (const lxw_error e = book_->Write(place.row, k, shown, outcome_.cutCells); e != LXW_NO_ERROR) {
+            Fail(export_step::kRows, Describe(e));
+            return false;
+        }
+    }
+    return true;
+}
+
+WorkbookOutcome WorkbookWriter::Close() {
+    if (!Failed() && book_) {
+        outcome_.sheets = book_->Sheets();
+        if (const lxw_error e = book_->Close(); e != LXW_NO_ERROR) Fail(export_step::kClose, Describe(e));
+    }
+    book_.reset();
+    if (Failed()) QFile::remove(path_);
+    return outcome_;
+}
+
+void WorkbookWriter::Cancel() {
+    if (book_) book_->Close();
+    book_.reset();
+    QFile::remove(path_);
+}
 
 WorkbookOutcome WriteWorkbook(const ResultTable& table, const QString& path, const Pace& pace,
                               qsizetype rowsPerSheet) {
-    WorkbookOutcome outcome;
+    QStringList headers;
     const int columns = std::min(table.ColumnCount(), static_cast<int>(LXW_COL_MAX));
-    Book book(path);
-    // Whatever goes wrong, no half-made workbook stays behind.
-    const auto endWith = [&](Status status, int line, const QString& description) {
-        outcome.status = status;
-        outcome.line = line;
-        outcome.description = description;
-        book.Close();
-        QFile::remove(path);
-        return outcome;
-    };
-
-    if (!book.Created()) return endWith(Status::Failed, export_step::kCreate, QStringLiteral("Cannot create ") + path);
-
-    const auto startSheet = [&]() -> bool {
-        if (const lxw_error e = book.StartSheet(columns); e != LXW_NO_ERROR) {
-            endWith(Status::Failed, export_step::kHeader, Describe(e));
-            return false;
+    for (int k = 0; k < columns; ++k) headers << table.Header(k);
+    for (int k = 0; k < columns; ++k)
+        if (!pace()) return {WorkbookOutcome::Status::Stopped, 0, {}, 0, 0};
+    WorkbookWriter writer(path, headers, rowsPerSheet);
+    const qsizetype n = table.RowCount();
+    QStringList cells;
+    for (qsizetype r = 0; r < n && r < table.RowCount() && !writer.Failed(); ++r) {
+        if (!pace()) {
+            writer.Cancel();
+            return {WorkbookOutcome::Status::Stopped, 0, {}, 0, 0};
         }
+        cells.clear();
         for (int k = 0; k < columns; ++k) {
             if (!pace()) {
-                endWith(Status::Stopped, 0, {});
-                return false;
+                writer.Cancel();
+                return {WorkbookOutcome::Status::Stopped, 0, {}, 0, 0};
             }
-            if (const lxw_error e = book.Write(0, k, table.Header(k), outcome.cutCells); e != LXW_NO_ERROR) {
-                endWith(Status::Failed, export_step::kHeader, Describe(e));
-                return false;
-            }
+            cells << table.Cell(r, k);
         }
-        return true;
-    };
-
-    if (!startSheet()) return outcome;
-    const qsizetype n = table.RowCount();
-    qsizetype sheet = 0;
-    for (qsizetype r = 0; r < n && r < table.RowCount(); ++r) {
-        if (!pace()) return endWith(Status::Stopped, 0, {});
-        const SheetPlace place = PlaceRow(r, rowsPerSheet);
-        if (place.sheet != sheet) {
-            sheet = place.sheet;
-            if (!startSheet()) return outcome;
-        }
-        for (int k = 0; k < columns; ++k) {
-            if (!pace()) return endWith(Status::Stopped, 0, {});
-            const QString shown = ShownCellText(k, table.Cell(r, k));
-            if (const lxw_error e = book.Write(place.row, k, shown, outcome.cutCells); e != LXW_NO_ERROR)
-                return endWith(Status::Failed, export_step::kRows, Describe(e));
-        }
+        writer.AddRow(cells);
     }
-    outcome.sheets = book.Sheets();
-    if (const lxw_error e = book.Close(); e != LXW_NO_ERROR)
-        return endWith(Status::Failed, export_step::kClose, Describe(e));
-    return outcome;
+    return writer.Close();
 }
 
 }  // namespace plinthor::output

@@ -4,6 +4,9 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
+
+#include <memory>
 
 #include "output/result_table.h"
 #include "output/sheet_layout.h"
@@ -30,6 +33,38 @@ struct WorkbookOutcome {
     qsizetype cutCells = 0;  // cells whose text was longer than a cell holds
     qsizetype sheets = 0;
     bool Written() const { return status == Status::Written; }
+};
+
+// A new workbook at `path` (replacing any file there) whose sheets start
+// with `headers`; rows go to the file as they are added, in order. A writer
+// destroyed without Close() leaves no file at `path`.
+class WorkbookWriter {
+public:
+    WorkbookWriter(const QString& path, const QStringList& headers, qsizetype rowsPerSheet = kSheetRowLimit);
+    ~WorkbookWriter();
+    WorkbookWriter(const WorkbookWriter&) = delete;
+    WorkbookWriter& operator=(const WorkbookWriter&) = delete;
+
+    // One row of the list: its cells as the list holds them (the sheet shows
+    // each as ShownCellText makes it). False once the writer has failed.
+    bool AddRow(const QStringList& cells);
+    // Finishes the file; after a failure there is no file at `path`.
+    WorkbookOutcome Close();
+    // Gives up: no file is left.
+    void Cancel();
+    bool Failed() const { return outcome_.status == WorkbookOutcome::Status::Failed; }
+
+private:
+    class Book;
+    bool StartSheet();
+    void Fail(int line, const QString& description);
+
+    QString path_;
+    QStringList headers_;
+    qsizetype rowsPerSheet_;
+    std::unique_ptr<Book> book_;
+    qsizetype rows_ = 0;
+    WorkbookOutcome outcome_;
 };
 
 // Writes `table` to a new workbook at `path` (replacing any file there).

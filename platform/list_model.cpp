@@ -8,27 +8,11 @@ ListModel::ListModel(QObject* parent) : QAbstractTableModel(parent) { RegisterFl
 
 ListModel::~ListModel() { UnregisterFlush(this); }
 
-QString ListModel::SubItem(qsizetype row) const {
-    const auto r = static_cast<std::size_t>(row);
-    return r < sub_.size() ? sub_[r] : QString();
-}
+void ListModel::AddRow(QStringView text) { table_.Append(text); }
 
-void ListModel::AddRow(const QString& text) {
-    text_.push_back(text);
-    if (!sub_.empty()) sub_.emplace_back();
-    IndexAdd(0, text);
-    IndexAdd(1, QString());
-}
-
-void ListModel::SetLastSubItem(const QString& text) {
-    if (text_.empty()) return;
-    if (sub_.size() < text_.size()) sub_.resize(text_.size());
-    if (index_[1].valid) {
-        auto it = index_[1].counts.find(sub_.back());
-        if (it != index_[1].counts.end() && --*it == 0) index_[1].counts.erase(it);
-    }
-    sub_.back() = text;
-    IndexAdd(1, text);
+void ListModel::SetLastSubItem(QStringView text) {
+    if (Count() == 0) return;
+    table_.SetLastSecond(text);
     const qsizetype row = Count() - 1;
     if (row < announced_) emit dataChanged(index(static_cast<int>(row), 1), index(static_cast<int>(row), 1));
 }
@@ -36,9 +20,8 @@ void ListModel::SetLastSubItem(const QString& text) {
 void ListModel::SwapRows(qsizetype a, qsizetype b) {
     Flush();
     if (a < 0 || b < 0 || a >= Count() || b >= Count() || a == b) return;
-    // The rows' texts stay in the list, so the duplicate index stays true.
-    std::swap(text_[static_cast<std::size_t>(a)], text_[static_cast<std::size_t>(b)]);
-    if (!sub_.empty()) std::swap(sub_[static_cast<std::size_t>(a)], sub_[static_cast<std::size_t>(b)]);
+    table_.Swap(a, b);
+    ++revision_;
     const int last = columnCount() > 0 ? columnCount() - 1 : 0;
     emit dataChanged(index(static_cast<int>(a), 0), index(static_cast<int>(a), last));
     emit dataChanged(index(static_cast<int>(b), 0), index(static_cast<int>(b), last));
@@ -48,10 +31,9 @@ void ListModel::RemoveAt(qsizetype row) {
     Flush();
     if (row < 0 || row >= Count()) return;
     beginRemoveRows({}, static_cast<int>(row), static_cast<int>(row));
-    text_.erase(text_.begin() + row);
-    if (!sub_.empty()) sub_.erase(sub_.begin() + row);
+    table_.RemoveAt(row);
     announced_ = Count();
-    Invalidate();
+    ++revision_;
     endRemoveRows();
 }
 
@@ -61,47 +43,25 @@ void ListModel::RemoveRows(const std::vector<qsizetype>& sortedRows) {
     // One reset instead of one signal per row: removing scattered rows one by
     // one costs the view a minute per 100,000.
     beginResetModel();
-    std::size_t next = 0, out = 0;
-    for (std::size_t i = 0; i < text_.size(); ++i) {
-        if (next < sortedRows.size() && static_cast<qsizetype>(i) == sortedRows[next]) {
-            ++next;
-            continue;
-        }
-        if (out != i) {
-            text_[out] = std::move(text_[i]);
-            if (!sub_.empty()) sub_[out] = std::move(sub_[i]);
-        }
-        ++out;
-    }
-    text_.resize(out);
-    if (!sub_.empty()) sub_.resize(out);
+    table_.RemoveRows(sortedRows);
     announced_ = Count();
-    Invalidate();
+    ++revision_;
     endResetModel();
 }
 
 void ListModel::Clear() {
     beginResetModel();
-    text_ = {};
-    sub_ = {};
+    table_.Clear();
     announced_ = 0;
-    for (Index& i : index_) {
-        i.counts.clear();
-        i.valid = true;  // an empty list has an empty index
-    }
+    ++revision_;
     endResetModel();
 }
 
-bool ListModel::Contains(int column, const QString& text) const {
-    Index& index = index_[column];
-    if (!index.valid) {
-        index.counts.clear();
-        index.counts.reserve(static_cast<qsizetype>(text_.size()));
-        for (std::size_t i = 0; i < text_.size(); ++i)
-            ++index.counts[column == 0 ? text_[i] : (i < sub_.size() ? sub_[i] : QString())];
-        index.valid = true;
-    }
-    return index.counts.contains(text);
+bool ListModel::RowExists(QStringView text) const {
+    const QByteArray utf8 = text.toUtf8();
+    for (qsizetype i = 0; i < Count(); ++i)
+        if (table_.Utf8(i, 0) == utf8) return true;
+    return false;
 }
 
 void ListModel::SetColumns(const QList<Column>& columns) {
@@ -147,9 +107,14 @@ int ListModel::columnCount(const QModelIndex& parent) const {
 QVariant ListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= announced_ || (role != Qt::DisplayRole && role != Qt::ToolTipRole))
         return {};
-    if (index.column() == 0) return text_[static_cast<std::size_t>(index.row())];
-    if (index.column() == 1) return SubItem(index.row());
-    return {};
+    if (index.column() > 1) return {};
+    const QByteArrayView utf8 = table_.Utf8(index.row(), index.column());
+    // A UTF-8 character is at most four bytes: this many bytes always hold
+    // the characters shown.
+    constexpr qsizetype kShownBytes = kShownCharacters * 4;
+    if (utf8.size() <= kShownBytes) return QString::fromUtf8(utf8);
+    QString shown = QString::fromUtf8(utf8.first(kShownBytes)).left(kShownCharacters);
+    return shown + QChar(0x2026);  // an ellipsis: there is more
 }
 
 QVariant ListModel::headerData(int section, Qt::Orientation orientation, int role) const {

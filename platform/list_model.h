@@ -1,21 +1,23 @@
-// ListModel: the rows of one list view (FileList or ResultList), held as
-// column vectors of QString: no object per row, so millions of rows cost
-// little more than their text. It offers the few operations the program
-// uses (add a row, give the last row a sub-item, remove by index, clear,
-// row text, compaction) and announces added rows to the view in batches:
-// rows become visible at the next Flush(), which YieldToEvents() calls.
+// ListModel: the rows of one list view (FileList or ResultList) for Qt's
+// item views. The texts live in a TextTable (one buffer of UTF-8 and 12
+// bytes per cell), so ten million rows cost little more than their text.
+// It offers the few operations the program uses (add a row, give the last
+// row a sub-item, remove by index or many at once, exchange two rows, clear,
+// row text) and announces added rows to the view in batches: rows become
+// visible at the next Flush(), which YieldToEvents() calls.
 //
-// RowExists answers from a hash of the first column, built on first use and
-// kept up to date while rows are only added, so duplicate tests stay linear
-// over a whole run.
+// The view is given the beginning of a long text only (kShownCharacters):
+// a row of megabytes is drawn, elided, as fast as any other; every output
+// reads the whole text from the table.
 #pragma once
 
 #include <QAbstractTableModel>
-#include <QHash>
 #include <QString>
 #include <QStringList>
 
 #include <vector>
+
+#include "platform/text_table.h"
 
 namespace plinthor::platform {
 
@@ -26,28 +28,37 @@ public:
         QString header;
         int widthTwips = 0;
     };
+    // How much of a cell's text the view is given.
+    static constexpr qsizetype kShownCharacters = 4096;
 
     explicit ListModel(QObject* parent = nullptr);
     ~ListModel() override;
 
     // --- the list view's operations ---
-    qsizetype Count() const { return static_cast<qsizetype>(text_.size()); }
-    const QString& Text(qsizetype row) const { return text_[static_cast<std::size_t>(row)]; }
+    qsizetype Count() const { return table_.RowCount(); }
+    QString Text(qsizetype row) const { return table_.Text(row, 0); }
     // Sub-item 1 (the second column); empty when the row has none.
-    QString SubItem(qsizetype row) const;
-    void AddRow(const QString& text);
+    QString SubItem(qsizetype row) const { return table_.Text(row, 1); }
+    void AddRow(QStringView text);
     // Gives the last row the sub-item `text` (the with-source layout).
-    void SetLastSubItem(const QString& text);
+    void SetLastSubItem(QStringView text);
     // Exchanges two rows (the FileList drag moves a row this way).
     void SwapRows(qsizetype a, qsizetype b);
     void RemoveAt(qsizetype row);
     // Removes the rows at `sortedRows` (ascending, no repeats) in one pass.
     void RemoveRows(const std::vector<qsizetype>& sortedRows);
+    // Removes every row and gives their memory back.
     void Clear();
-    // True when some row's first column equals `text` exactly.
-    bool RowExists(const QString& text) const { return Contains(0, text); }
-    // True when some row's sub-item equals `text` exactly.
-    bool SubItemExists(const QString& text) const { return Contains(1, text); }
+    // True when some row's first column equals `text` exactly (a look at
+    // every row: for short lists such as FileList's sample check).
+    bool RowExists(QStringView text) const;
+
+    // The rows themselves, for the writers and the filters.
+    const TextTable& Table() const { return table_; }
+    // Goes up whenever rows are removed, exchanged or cleared (not when rows
+    // are added): a long loop over rows that yields can tell that its row
+    // numbers no longer hold.
+    quint64 Revision() const { return revision_; }
 
     // Columns: removing them keeps the rows; the view shows the first
     // `columns.size()` columns.
@@ -70,23 +81,10 @@ signals:
     void ColumnsChanged();
 
 private:
-    bool Contains(int column, const QString& text) const;
-    void Invalidate() { index_[0].valid = index_[1].valid = false; }
-    void IndexAdd(int column, const QString& text) const {
-        if (index_[column].valid) ++index_[column].counts[text];
-    }
-
-    std::vector<QString> text_;
-    std::vector<QString> sub_;  // sized like text_ once any row has a sub-item
-    qsizetype announced_ = 0;   // rows the view knows about
+    TextTable table_;
+    qsizetype announced_ = 0;  // rows the view knows about
+    quint64 revision_ = 0;
     QList<Column> columns_;
-    // Per column: text -> number of rows; built on first use, kept while rows
-    // are only added.
-    struct Index {
-        QHash<QString, qsizetype> counts;
-        bool valid = false;
-    };
-    mutable Index index_[2];
 };
 
 }  // namespace plinthor::platform

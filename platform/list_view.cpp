@@ -14,21 +14,25 @@ int TwipsToPixels(int twips, const QWidget* widget) {
     return static_cast<int>(std::lround(twips / 15.0 * dpi / 96.0));
 }
 
-ListView::ListView(ListModel* model, QWidget* parent) : QTreeView(parent), model_(model) {
+ListView::ListView(ListModel* model, QWidget* parent) : QTableView(parent), model_(model) {
     setModel(model);
-    setRootIsDecorated(false);
-    setItemsExpandable(false);
-    // Without uniform heights selecting a row in the middle of a million takes seconds.
-    setUniformRowHeights(true);
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
+    setShowGrid(false);
+    setWordWrap(false);
+    setCornerButtonEnabled(false);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setDragEnabled(false);
-    setAllColumnsShowFocus(true);
     setTextElideMode(Qt::ElideRight);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    header()->setStretchLastSection(false);
-    header()->setSectionsMovable(false);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    horizontalHeader()->setStretchLastSection(false);
+    horizontalHeader()->setSectionsMovable(false);
+    horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     setMouseTracking(true);
     connect(model, &ListModel::ColumnsChanged, this, &ListView::ApplyColumns);
     ApplyColumns();
@@ -36,7 +40,8 @@ ListView::ListView(ListModel* model, QWidget* parent) : QTreeView(parent), model
 
 void ListView::ApplyColumns() {
     const auto& columns = model_->Columns();
-    for (int i = 0; i < columns.size(); ++i) header()->resizeSection(i, TwipsToPixels(columns[i].widthTwips, this));
+    for (int i = 0; i < columns.size(); ++i)
+        horizontalHeader()->resizeSection(i, TwipsToPixels(columns[i].widthTwips, this));
 }
 
 qsizetype ListView::SelectedRow() const {
@@ -68,26 +73,26 @@ void ListView::keyPressEvent(QKeyEvent* event) {
         emit DeletePressed();
         return;
     }
-    QTreeView::keyPressEvent(event);
+    QTableView::keyPressEvent(event);
 }
 
 void ListView::mouseDoubleClickEvent(QMouseEvent* event) {
-    QTreeView::mouseDoubleClickEvent(event);
+    QTableView::mouseDoubleClickEvent(event);
     emit RowDoubleClicked();
 }
 
 void ListView::mousePressEvent(QMouseEvent* event) {
-    QTreeView::mousePressEvent(event);
+    QTableView::mousePressEvent(event);
     emit MousePressed(event->position().toPoint());
 }
 
 void ListView::mouseMoveEvent(QMouseEvent* event) {
-    QTreeView::mouseMoveEvent(event);
+    QTableView::mouseMoveEvent(event);
     emit MouseMoved(event->position().toPoint());
 }
 
 void ListView::mouseReleaseEvent(QMouseEvent* event) {
-    QTreeView::mouseReleaseEvent(event);
+    QTableView::mouseReleaseEvent(event);
     emit MouseReleased(event->position().toPoint());
 }
 

@@ -2,9 +2,13 @@
 // commands use (selected row, hit test, scroll a row into view, column
 // widths in twips) and the raw events the FileList drag and the removal
 // commands react to.
+//
+// It is a table view with rows of one fixed height and no row header: it
+// keeps nothing per row, so announcing a batch of rows costs the same at the
+// ten-millionth row as at the first (a tree view lays out every row again).
 #pragma once
 
-#include <QTreeView>
+#include <QTableView>
 
 #include "platform/list_model.h"
 
@@ -13,7 +17,7 @@ namespace plinthor::platform {
 // 15 twips are one pixel at 96 dpi; the widget's logical dpi scales that.
 int TwipsToPixels(int twips, const QWidget* widget);
 
-class ListView : public QTreeView {
+class ListView : public QTableView {
     Q_OBJECT
 public:
     explicit ListView(ListModel* model, QWidget* parent = nullptr);

@@ -15,4 +15,12 @@ bool StandardErrorIsTerminal();
 // False when they could not be set.
 bool GiveNewFilePermissions(const QString& path);
 
+// Puts `from` in the place of `to` in one step, replacing what was there.
+// False on failure (LastErrorText says why).
+bool ReplaceFile(const QString& from, const QString& to);
+
+// The calling thread's last system error, in words ("No space left on
+// device").
+QString LastErrorText();
+
 }  // namespace plinthor::platform

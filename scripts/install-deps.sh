@@ -8,8 +8,8 @@ packages=(
     cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
     # libraries
     qt6-base-dev libxlsxwriter-dev
-    # tests and benchmarks
-    libgtest-dev libgmock-dev libbenchmark-dev python3
+    # tests and benchmarks; GNU parallel runs the split-and-merge recipe
+    libgtest-dev libgmock-dev libbenchmark-dev python3 parallel
     # real-window tests and screenshots
     xvfb xauth xdotool x11-apps imagemagick
     # reading exported workbooks back in tests

@@ -1,12 +1,38 @@
 // The rules under every run, without a window.
 #include <gtest/gtest.h>
 
-#include "extract/lines.h"
 #include "extract/run.h"
+#include "extract/text_pieces.h"
 #include "platform/paths.h"
 
 namespace plinthor {
 namespace {
+
+// A text handed over in the given pieces.
+class PiecesOf final : public TextPieces {
+public:
+    explicit PiecesOf(QStringList pieces) : pieces_(std::move(pieces)) {}
+    bool Next(QStringView& piece) override {
+        if (next_ >= pieces_.size()) return false;
+        piece = pieces_[next_++];
+        return true;
+    }
+
+private:
+    QStringList pieces_;
+    qsizetype next_ = 0;
+};
+
+QStringList LinesOf(TextPieces&& pieces) {
+    QStringList lines;
+    ForEachLine(pieces, [&lines](QStringView line) {
+        lines << line.toString();
+        return true;
+    });
+    return lines;
+}
+
+QStringList SplitLines(const QString& text) { return LinesOf(WholeText(text)); }
 
 TEST(Lines, CutAtCrLfOnly) {
     const struct {
@@ -22,7 +48,17 @@ TEST(Lines, CutAtCrLfOnly) {
         {QStringLiteral("a\r\r\nb"), {"a\r", "b"}},
         {QStringLiteral(" pad \r\n\tx"), {" pad ", "\tx"}},
     };
-    for (const auto& c : cases) EXPECT_EQ(SplitLines(c.text), c.lines) << c.text.toStdString();
+    for (const auto& c : cases) {
+        EXPECT_EQ(SplitLines(c.text), c.lines) << c.text.toStdString();
+        // The same text in pieces cut anywhere, a CR LF split between two
+        // pieces and empty pieces among them, gives the same lines.
+        for (qsizetype cut = 0; cut <= c.text.size(); ++cut)
+            EXPECT_EQ(LinesOf(PiecesOf({c.text.left(cut), QString(), c.text.mid(cut)})), c.lines)
+                << c.text.toStdString() << " cut at " << cut;
+        QStringList single;
+        for (const QChar ch : c.text) single << QString(ch);
+        EXPECT_EQ(LinesOf(PiecesOf(single)), c.lines) << c.text.toStdString() << " one character a piece";
+    }
 }
 
 TEST(Paths, NormalizePathAndFileName) {

@@ -10,6 +10,7 @@
 #include "platform/error_trap.h"
 #include "platform/list_model.h"
 #include "platform/settings_store.h"
+#include "platform/text_table.h"
 #include "platform/yield.h"
 #include "support/fake_dialogs.h"
 
@@ -30,34 +31,67 @@ TEST(ListModel, AnnouncesAddedRowsInOneBatch) {
     EXPECT_EQ(model.data(model.index(999, 0), Qt::DisplayRole).toString(), QStringLiteral("999"));
 }
 
-TEST(ListModel, RowOperationsKeepTheDuplicateIndexTrue) {
+TEST(ListModel, RowOperations) {
     ListModel model;
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
     model.SetColumns({{QStringLiteral("Source Filename"), 3000}, {QStringLiteral("Extraction Results"), 4400}});
     EXPECT_FALSE(model.RowExists(QString()));  // empty list
-    model.AddRow(QStringLiteral("/a.rtf"));
-    model.SetLastSubItem(QStringLiteral("x"));
-    model.AddRow(QStringLiteral("/b.rtf"));
-    model.SetLastSubItem(QStringLiteral("y"));
+    for (const char* row : {"/a.rtf|x", "/b.rtf|y", "/c.rtf|z"}) {
+        const QStringList cells = QString::fromUtf8(row).split(u'|');
+        model.AddRow(cells[0]);
+        model.SetLastSubItem(cells[1]);
+    }
     EXPECT_TRUE(model.RowExists(QStringLiteral("/a.rtf")));
     EXPECT_FALSE(model.RowExists(QStringLiteral("/A.rtf")));  // case-sensitive
-    EXPECT_TRUE(model.SubItemExists(QStringLiteral("y")));
-    model.AddRow(QStringLiteral("/c.rtf"));  // index built: kept up to date while adding
-    model.SetLastSubItem(QStringLiteral("z"));
-    EXPECT_TRUE(model.SubItemExists(QStringLiteral("z")));
-    EXPECT_TRUE(model.RowExists(QStringLiteral("/c.rtf")));
+    const quint64 before = model.Revision();
     model.RemoveAt(0);
     EXPECT_FALSE(model.RowExists(QStringLiteral("/a.rtf")));
-    EXPECT_FALSE(model.SubItemExists(QStringLiteral("x")));
     model.SwapRows(0, 1);  // a row moved by the FileList drag
     EXPECT_EQ(model.Text(0), QStringLiteral("/c.rtf"));
+    EXPECT_EQ(model.SubItem(0), QStringLiteral("z"));
     EXPECT_EQ(model.SubItem(1), QStringLiteral("y"));
-    EXPECT_TRUE(model.RowExists(QStringLiteral("/b.rtf")));
-    EXPECT_TRUE(model.SubItemExists(QStringLiteral("z")));
+    EXPECT_GT(model.Revision(), before);
     model.Clear();
     EXPECT_EQ(model.Count(), 0);
     EXPECT_EQ(model.columnCount(), 2);  // clearing rows keeps the columns
     EXPECT_FALSE(model.RowExists(QStringLiteral("/b.rtf")));
+}
+
+TEST(ListModel, TheViewGetsTheBeginningOfALongText) {
+    ListModel model;
+    model.SetColumns({{QStringLiteral("Results"), 7000}});
+    const QString line = QStringLiteral("αβ") + QString(3'000'000, u'x');
+    model.AddRow(line);
+    model.Flush();
+    const QString shown = model.data(model.index(0, 0), Qt::DisplayRole).toString();
+    EXPECT_EQ(shown.size(), ListModel::kShownCharacters + 1);
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("αβxxx")));
+    EXPECT_EQ(shown.back(), QChar(0x2026));
+    EXPECT_EQ(model.Text(0), line);  // every output reads the whole text
+}
+
+TEST(TextTable, KeepsTextsCompactlyAndGivesMemoryBack) {
+    TextTable table;
+    for (int i = 0; i < 1000; ++i) {
+        table.Append(QStringLiteral("/docs/file-%1.rtf").arg(i / 100));  // ten rows a file: one copy each
+        table.SetLastSecond(QStringLiteral("line %1 ü").arg(i));
+    }
+    EXPECT_EQ(table.Text(250, 0), QStringLiteral("/docs/file-2.rtf"));
+    EXPECT_EQ(table.Text(250, 1), QStringLiteral("line 250 ü"));
+    EXPECT_EQ(table.Utf8(3, 1), QByteArrayView("line 3 \xC3\xBC"));
+    std::vector<qsizetype> odd;
+    for (qsizetype i = 1; i < 1000; i += 2) odd.push_back(i);
+    table.RemoveRows(odd);
+    ASSERT_EQ(table.RowCount(), 500);
+    EXPECT_EQ(table.Text(499, 1), QStringLiteral("line 998 ü"));
+    EXPECT_EQ(table.Text(499, 0), QStringLiteral("/docs/file-9.rtf"));
+    table.Swap(0, 499);
+    table.RemoveAt(0);
+    EXPECT_EQ(table.Text(498, 1), QStringLiteral("line 0 ü"));
+    EXPECT_EQ(table.Text(-1, 1), QString());
+    table.Clear();
+    EXPECT_EQ(table.RowCount(), 0);
+    EXPECT_EQ(table.MemoryUse(), 0u);
 }
 
 TEST(ListModel, RemovesScatteredRowsInOnePass) {

@@ -1,0 +1,28 @@
+// The JSON lines plinthor-batch writes with --format jsonl and reads back
+// with --merge: one object per result, {"text":"..."} or, with the source
+// shown, {"source":"...","text":"..."}, compact, keys in that order, text as
+// UTF-8 with only what JSON must escape escaped.
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+#include <QStringView>
+
+namespace plinthor::cli {
+
+// Appends one result's line, line end included. A null `source` is left out.
+void AppendJsonLine(QByteArray& out, QStringView source, bool withSource, QStringView text);
+
+struct JsonLine {
+    bool withSource = false;
+    QString source;
+    QString text;
+};
+
+// Reads one line (without its line end): an object whose members are "text"
+// (a string, required) and "source" (a string, optional), in any order, with
+// any JSON white space. False with a reason in `error` for anything else.
+bool ParseJsonLine(QByteArrayView line, JsonLine& result, QString& error);
+
+}  // namespace plinthor::cli

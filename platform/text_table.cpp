@@ -1,0 +1,153 @@
+#include "platform/text_table.h"
+
+#include <QStringEncoder>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <utility>
+
+namespace plinthor::platform {
+
+TextTable::~TextTable() { std::free(bytes_); }
+
+TextTable::TextTable(TextTable&& other) noexcept { *this = std::move(other); }
+
+TextTable& TextTable::operator=(TextTable&& other) noexcept {
+    if (this == &other) return *this;
+    std::free(bytes_);
+    for (int c = 0; c < 2; ++c) cells_[c] = std::move(other.cells_[c]);
+    bytes_ = std::exchange(other.bytes_, nullptr);
+    size_ = std::exchange(other.size_, 0);
+    capacity_ = std::exchange(other.capacity_, 0);
+    garbage_ = std::exchange(other.garbage_, 0);
+    return *this;
+}
+
+TextTable::Cell TextTable::Store(QStringView text, const Cell* above) {
+    // UTF-8 takes at most three bytes per UTF-16 unit.
+    const std::size_t most = static_cast<std::size_t>(text.size()) * 3;
+    if (capacity_ - size_ < most) {
+        std::size_t capacity = std::max<std::size_t>(capacity_ + capacity_ / 2, 1 << 16);
+        capacity = std::max(capacity, size_ + most);
+        // realloc of a large block remaps its pages rather than copying them.
+        char* grown = static_cast<char*>(std::realloc(bytes_, capacity));
+        if (!grown) throw std::bad_alloc();
+        bytes_ = grown;
+        capacity_ = capacity;
+    }
+    char* out = bytes_ + size_;
+    QStringEncoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+    const qsizetype written = utf8.appendToBuffer(out, text) - out;
+    const Cell cell{size_, static_cast<std::uint32_t>(written)};
+    if (above && above->length == cell.length && std::memcmp(bytes_ + above->offset, out, cell.length) == 0)
+        return *above;  // the same text as the row above: keep one copy
+    size_ += static_cast<std::size_t>(written);
+    return cell;
+}
+
+void TextTable::Append(QStringView text) {
+    const Cell* above = cells_[0].empty() ? nullptr : &cells_[0].back();
+    const Cell cell = Store(text, above);
+    cells_[0].push_back(cell);
+    if (!cells_[1].empty()) cells_[1].push_back(Cell{0, 0});
+}
+
+void TextTable::SetLastSecond(QStringView text) {
+    if (cells_[0].empty()) return;
+    if (cells_[1].size() < cells_[0].size()) cells_[1].resize(cells_[0].size(), Cell{0, 0});
+    const std::size_t last = cells_[1].size() - 1;
+    const Cell* above = last > 0 ? &cells_[1][last - 1] : nullptr;
+    cells_[1][last] = Store(text, above);
+}
+
+QByteArrayView TextTable::Utf8(qsizetype row, int column) const {
+    const auto& cells = cells_[column == 0 ? 0 : 1];
+    if (row < 0 || static_cast<std::size_t>(row) >= cells.size()) return {};
+    const Cell& c = cells[static_cast<std::size_t>(row)];
+    return {bytes_ + c.offset, static_cast<qsizetype>(c.length)};
+}
+
+QString TextTable::Text(qsizetype row, int column) const { return QString::fromUtf8(Utf8(row, column)); }
+
+void TextTable::Swap(qsizetype a, qsizetype b) {
+    for (auto& cells : cells_)
+        if (!cells.empty())
+            std::swap(cells[static_cast<std::size_t>(a)], cells[static_cast<std::size_t>(b)]);
+}
+
+void TextTable::RemoveAt(qsizetype row) {
+    if (row < 0 || row >= RowCount()) return;
+    for (auto& cells : cells_) {
+        if (cells.empty()) continue;
+        garbage_ += cells[static_cast<std::size_t>(row)].length;
+        cells.erase(cells.begin() + row);
+    }
+    if (cells_[0].empty()) Clear();
+}
+
+void TextTable::RemoveRows(const std::vector<qsizetype>& sortedRows) {
+    if (sortedRows.empty()) return;
+    for (auto& cells : cells_) {
+        if (cells.empty()) continue;
+        std::size_t next = 0, out = 0;
+        for (std::size_t i = 0; i < cells.size(); ++i) {
+            if (next < sortedRows.size() && static_cast<qsizetype>(i) == sortedRows[next]) {
+                ++next;
+                continue;
+            }
+            cells[out++] = cells[i];
+        }
+        cells.resize(out);
+    }
+    if (cells_[0].empty()) {
+        Clear();
+        return;
+    }
+    Compact();
+}
+
+void TextTable::Compact() {
+    // The texts kept, in row order, into a buffer of their size; repeated
+    // texts stay shared.
+    std::size_t kept = 0;
+    for (const auto& cells : cells_)
+        for (std::size_t i = 0; i < cells.size(); ++i)
+            if (i == 0 || cells[i].offset != cells[i - 1].offset) kept += cells[i].length;
+    char* fresh = static_cast<char*>(std::malloc(std::max<std::size_t>(kept, 1)));
+    if (!fresh) return;  // keep the old buffer: correct, only larger
+    std::size_t size = 0;
+    for (auto& cells : cells_) {
+        std::uint64_t lastOld = ~std::uint64_t{0};
+        std::uint64_t lastNew = 0;
+        for (Cell& c : cells) {
+            if (c.offset != lastOld) {
+                std::memcpy(fresh + size, bytes_ + c.offset, c.length);
+                lastOld = c.offset;
+                lastNew = size;
+                size += c.length;
+            }
+            c.offset = lastNew;
+        }
+    }
+    std::free(bytes_);
+    bytes_ = fresh;
+    size_ = size;
+    capacity_ = std::max<std::size_t>(kept, 1);
+    garbage_ = 0;
+    for (auto& cells : cells_) cells.shrink_to_fit();
+}
+
+void TextTable::Clear() {
+    std::free(bytes_);
+    bytes_ = nullptr;
+    size_ = capacity_ = garbage_ = 0;
+    for (auto& cells : cells_) std::vector<Cell>().swap(cells);
+}
+
+std::size_t TextTable::MemoryUse() const {
+    return capacity_ + (cells_[0].capacity() + cells_[1].capacity()) * sizeof(Cell);
+}
+
+}  // namespace plinthor::platform

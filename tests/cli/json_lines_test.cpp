@@ -1,0 +1,77 @@
+// The JSON lines of --format jsonl, written and read back by --merge.
+#include <gtest/gtest.h>
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include "cli/json_lines.h"
+
+namespace plinthor::cli {
+namespace {
+
+const QString kTexts[] = {
+    QString(),
+    QStringLiteral("plain"),
+    QStringLiteral("Say \"hi\" \\ back/slash"),
+    QStringLiteral("tab\tnew\nline\rcr\bback\ffeed"),
+    QString(QChar(u'\x01')) + QChar(u'\x1f') + QChar(u'\x7f') + QStringLiteral("end"),
+    QStringLiteral("αβγ 報告 😀 \u2028 \u2029 \uFFFD"),
+    QStringLiteral("=SUM(A1) <b>x</b> &amp;"),
+};
+
+TEST(JsonLines, WrittenAsQtsCompactJsonWouldWriteThem) {
+    for (const QString& text : kTexts)
+        for (const bool withSource : {false, true}) {
+            QJsonObject object;
+            if (withSource) object.insert(QStringLiteral("source"), QStringLiteral("/docs/") + text);
+            object.insert(QStringLiteral("text"), text);
+            QByteArray ours;
+            AppendJsonLine(ours, QString(QStringLiteral("/docs/") + text), withSource, text);
+            EXPECT_EQ(ours, QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n') << text.toStdString();
+
+            JsonLine back;
+            QString error;
+            ours.chop(1);
+            ASSERT_TRUE(ParseJsonLine(ours, back, error)) << error.toStdString();
+            EXPECT_EQ(back.text, text);
+            EXPECT_EQ(back.withSource, withSource);
+            if (withSource) {
+                EXPECT_EQ(back.source, QStringLiteral("/docs/") + text);
+            }
+        }
+}
+
+TEST(JsonLines, ReadsAnyValidFormOfOurObjectAndNothingElse) {
+    const struct {
+        const char* line;
+        bool ok;
+        const char* textOrError;
+    } cases[] = {
+        {R"({ "text" : "a" , "source":"/s" })", true, "a"},
+        {R"({"text":"\u00e9\ud83d\ude00\/"})", true, "é😀/"},
+        {R"({"text":"x"}   )", true, "x"},
+        {R"(["x"])", false, "not a JSON object"},
+        {R"({"text":1})", false, "not a string"},
+        {R"({"text":"x","page":"2"})", false, "unexpected member \"page\""},
+        {R"({"source":"/s"})", false, "no \"text\" member"},
+        {R"({"text":"x"}{"text":"y"})", false, "more than one JSON object"},
+        {R"({"text":"bad \q escape"})", false, "not a string"},
+        {R"({"text":"unterminated)", false, "not a string"},
+        {R"({"text":"a","text":"b"})", false, "unexpected member \"text\""},
+        {"", false, "not a JSON object"},
+    };
+    for (const auto& c : cases) {
+        JsonLine line;
+        QString error;
+        const bool ok = ParseJsonLine(QByteArrayView(c.line), line, error);
+        EXPECT_EQ(ok, c.ok) << c.line;
+        if (ok) {
+            EXPECT_EQ(line.text, QString::fromUtf8(c.textOrError)) << c.line;
+        } else {
+            EXPECT_TRUE(error.contains(QString::fromUtf8(c.textOrError))) << c.line << ": " << error.toStdString();
+        }
+    }
+}
+
+}  // namespace
+}  // namespace plinthor::cli
