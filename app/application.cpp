@@ -61,6 +61,10 @@ int RunPlinthor(int argc, char* argv[], const std::function<void(MainWindow&)>& 
     env.clipboard = &clipboard;
     env.shell = &shell;
     env.programFolder = QCoreApplication::applicationDirPath();
+    env.endProcessNow = [] {
+        std::fflush(nullptr);
+        std::_Exit(0);
+    };
     MainWindow window(env);
     dialogs.SetParent(&window);
     if (started) started(window);

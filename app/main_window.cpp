@@ -168,6 +168,8 @@ int ValueOf(const QCheckBox* box) {
 
 QString Location(const char* handler) { return QStringLiteral("Form1.") + QString::fromLatin1(handler); }
 
+const QString kStopTip = QStringLiteral("Esc stops the run");
+
 }  // namespace
 
 MainWindow::MainWindow(const Environment& env) : env_(env), pointer_(this, QCursor(Qt::PointingHandCursor)) {
@@ -180,7 +182,12 @@ MainWindow::MainWindow(const Environment& env) : env_(env), pointer_(this, QCurs
         fileList_, resultList_, *env_.dialogs, *env_.clipboard, *env_.shell, *this, appTitle_});
     launcher_ = std::make_unique<RunLauncher>(
         RunLauncher::Services{fileList_, resultList_, *env_.dialogs, *this, [this] { return Options(); }, appTitle_});
-    launcher_->onRunEnded = [this] { emit RunEnded(); };
+    launcher_->onRunStarted = [this] { progressBar_->setToolTip(kStopTip); };
+    launcher_->onRunEnded = [this] {
+        progressBar_->setToolTip(QString());
+        emit RunEnded();
+    };
+    AddStopShortcut(this, *launcher_);
 }
 
 MainWindow::~MainWindow() {
@@ -428,7 +435,8 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     if (betweenWindow_) betweenWindow_->close();
     if (textSetWindow_) textSetWindow_->close();
     // Nothing is saved here: every setting was written when it changed. A
-    // run in progress sees the window closing at its next yield and ends.
+    // run in progress is abandoned without waiting for the file it converts.
+    if (launcher_ && launcher_->Running() && env_.endProcessNow) env_.endProcessNow();
     QCoreApplication::quit();
 }
 

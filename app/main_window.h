@@ -10,6 +10,7 @@
 #include <QRect>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -46,6 +47,9 @@ struct Environment {
     // Where the optional files beside the program are looked for: the skin
     // x/o.cjs, the pointers HAND-M.CUR and drag.ico, and the Samples folder.
     QString programFolder;
+    // Ends the process at once: closing the window during a run does not
+    // wait for a conversion in flight (every setting is already written).
+    std::function<void()> endProcessNow;
 };
 
 class MainWindow : public QWidget, public platform::WindowStatus {

@@ -18,6 +18,7 @@ SecondaryWindow::SecondaryWindow(SecondaryServices services, const QString& name
       s_(std::move(services)),
       pointer_(this, CursorFromFile(s_.programFolder + QStringLiteral("/HAND-M.CUR"), Qt::PointingHandCursor)) {
     SetUpWindow(this, name, caption);
+    AddStopShortcut(this, s_.launcher);
     setFixedSize(platform::TwipsToPixels(kClientWidthTwips, this), platform::TwipsToPixels(clientHeightTwips, this));
 }
 

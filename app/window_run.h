@@ -1,20 +1,24 @@
 // The window side of a run, for any of the three windows. RunLauncher runs
 // one mode at a time with the roles a run needs:
-//   WindowRunInput    FileList's rows, converted on a worker thread one file
-//                     ahead; the window keeps handling events while it waits
+//   WindowRunInput    FileList's rows, converted ahead on worker threads in
+//                     FileList order as plinthor-batch converts them; the
+//                     window keeps handling events while it waits
 //   ResultListSink    ResultList (extract/result_list_sink.h)
 //   WindowRunReport   message boxes, and the error box for the handler
 //   WindowRunDisplay  the busy pointer of the window that runs, the main
-//                     window's progress bar, and yields
+//                     window's progress bar (shown once per time slice, not
+//                     at every file), yields, and Esc
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
+#include <memory>
 
 #include "app/window_setup.h"
-#include "extract/background_converter.h"
 #include "extract/run.h"
+#include "extract/streaming_converter.h"
 #include "platform/dialogs.h"
 #include "platform/error_trap.h"
 #include "platform/list_model.h"
@@ -24,24 +28,29 @@ namespace plinthor::app {
 
 class WindowRunInput final : public RunInput {
 public:
-    explicit WindowRunInput(const platform::ListModel& files) : files_(files) {}
+    WindowRunInput(const platform::ListModel& files, int jobs) : files_(files), jobs_(jobs) {}
     qsizetype FileCount() const override { return files_.Count(); }
     QString FilePath(qsizetype row) const override { return files_.Text(row); }
     ConversionOutcome Convert(qsizetype row, const QString& path, RunDisplay* display) override;
 
 private:
     const platform::ListModel& files_;
-    BackgroundConverter converter_;
+    const int jobs_;
+    // FileList from row `first_` on, as it was when the converter started;
+    // made anew when the user changed FileList under the run.
+    QStringList paths_;
+    qsizetype first_ = 0;
+    std::unique_ptr<StreamingConverter> converter_;
 };
 
 class WindowRunReport final : public RunReport {
 public:
     WindowRunReport(platform::Dialogs& dialogs, const QString& location, QString appTitle)
         : dialogs_(dialogs), trap_(dialogs, location), appTitle_(std::move(appTitle)) {}
-    void Message(const QString& text) override { dialogs_.ShowMessage(text, appTitle_); }
-    void FileFailed(const QString&, int line, const QString& description) override { trap_.Report(description, line); }
+    void Message(const QString& text) override;
+    void FileFailed(const QString& path, int line, const QString& description) override;
     // The box shows the description alone, as for any failed step.
-    void BadNumber(int line, const QString&, const QString& description) override { trap_.Report(description, line); }
+    void BadNumber(int line, const QString& piece, const QString& description) override;
 
 private:
     platform::Dialogs& dialogs_;
@@ -51,14 +60,22 @@ private:
 
 class WindowRunDisplay final : public RunDisplay {
 public:
-    WindowRunDisplay(WindowPointer& pointer, platform::WindowStatus& status) : pointer_(pointer), status_(status) {}
+    WindowRunDisplay(WindowPointer& pointer, platform::WindowStatus& status, const bool& stopRequested);
+    ~WindowRunDisplay() override;
     void SetBusy(bool busy) override { pointer_.Set(busy ? Pointer::Hourglass : Pointer::Default); }
-    void SetProgress(int position, const QString& text) override { status_.SetProgress(position, text); }
+    void SetProgress(int position, const QString& text) override;
     bool Yield() override;
+    bool StopRequested() const override { return stopRequested_; }
 
 private:
+    void Show();
+
     WindowPointer& pointer_;
     platform::WindowStatus& status_;
+    const bool& stopRequested_;
+    bool pending_ = false;
+    int position_ = 0;
+    QString text_;  // null: the bar keeps its text
 };
 
 class RunLauncher {
@@ -79,12 +96,18 @@ public:
     // Runs `run` for the handler `location` of the window whose busy pointer
     // is `pointer`. A click while another run goes on is ignored.
     void Launch(const QString& location, WindowPointer& pointer, const Run& run);
-    // Called after every run.
+    // Esc: the run in progress stops after the file it is reading.
+    void RequestStop() {
+        if (running_) stopRequested_ = true;
+    }
+    // Called when a run starts and after it ends.
+    std::function<void()> onRunStarted;
     std::function<void()> onRunEnded;
 
 private:
     Services s_;
     bool running_ = false;
+    bool stopRequested_ = false;
 };
 
 }  // namespace plinthor::app

@@ -7,8 +7,10 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QRadioButton>
+#include <QShortcut>
 #include <QWidget>
 
+#include "app/window_run.h"
 #include "platform/list_view.h"
 
 namespace plinthor::app {
@@ -67,7 +69,18 @@ QCursor CursorFromFile(const QString& path, Qt::CursorShape fallback) {
     return QCursor(pixmap, x, y);
 }
 
+void AddStopShortcut(QWidget* window, RunLauncher& launcher) {
+    // In the window only: Esc in a message box still closes the box.
+    auto* stop = new QShortcut(QKeySequence(Qt::Key_Escape), window);
+    stop->setContext(Qt::WindowShortcut);
+    QObject::connect(stop, &QShortcut::activated, window, [&launcher] { launcher.RequestStop(); });
+}
+
 void WindowPointer::Set(Pointer pointer) {
+    // A run sets the hourglass at every file: only a change reaches the
+    // window system.
+    if (pointer == value_ && shown_) return;
+    shown_ = true;
     value_ = pointer;
     switch (pointer) {
     case Pointer::Hourglass: window_->setCursor(Qt::WaitCursor); break;

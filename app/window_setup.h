@@ -46,12 +46,20 @@ public:
     void SetUnlessBusy(Pointer pointer) {
         if (!Busy()) Set(pointer);
     }
-    void SetHand(QCursor hand) { hand_ = std::move(hand); }
+    void SetHand(QCursor hand) {
+        hand_ = std::move(hand);
+        shown_ = false;
+    }
 
 private:
     QWidget* window_;
     QCursor hand_;
     Pointer value_ = Pointer::Default;
+    bool shown_ = false;  // the window shows value_ already
 };
+
+class RunLauncher;
+// Esc in `window` stops the run in progress after the file it is reading.
+void AddStopShortcut(QWidget* window, RunLauncher& launcher);
 
 }  // namespace plinthor::app

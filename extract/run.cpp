@@ -74,7 +74,7 @@ bool ForEachFile(const RunParts& parts, const FileLoop& loop, PerFile&& perFile)
     const qsizetype n = input.FileCount();
     for (qsizetype i = 0; i < n; ++i) {
         // Rows removed during the run leave nothing more to do.
-        if (i >= input.FileCount()) break;
+        if (i >= input.FileCount() || (display && display->StopRequested())) break;
         const QString path = input.FilePath(i);
         switch (loop.progress) {
         case FileLoop::Progress::ProcessingText:

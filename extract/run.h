@@ -35,6 +35,9 @@ public:
     // Lets the window handle its events (cheap: time-sliced). False when the
     // run must end at once: the window is closing.
     virtual bool Yield() = 0;
+    // True once the user asked the run to stop: it ends after the file it is
+    // reading, as a run that came to its end (results kept, display idle).
+    virtual bool StopRequested() const = 0;
 };
 
 class RunInput {

@@ -3,6 +3,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <chrono>
 #include <deque>
 #include <string>
 
@@ -110,7 +111,7 @@ StreamingConverter::~StreamingConverter() {
     for (std::thread& worker : workers_) worker.join();
 }
 
-ConversionOutcome StreamingConverter::Take(qsizetype index) {
+ConversionOutcome StreamingConverter::Take(qsizetype index, const std::function<bool()>& whileWaiting) {
     ConversionOutcome outcome;
     if (index < 0 || index >= paths_.size()) {
         outcome.error = QStringLiteral("no file number %1 in the list").arg(index + 1);
@@ -140,7 +141,20 @@ ConversionOutcome StreamingConverter::Take(qsizetype index) {
         wanted_ = index;
         next_ = std::max(next_, index);
         room_.notify_all();
-        ready_.wait(lock, [&] { return jobs_.count(index) != 0; });
+        while (jobs_.count(index) == 0) {
+            if (!whileWaiting) {
+                ready_.wait(lock, [&] { return jobs_.count(index) != 0; });
+                break;
+            }
+            ready_.wait_for(lock, std::chrono::milliseconds(5));
+            lock.unlock();
+            const bool goOn = whileWaiting();
+            lock.lock();
+            if (!goOn) {
+                outcome.abandoned = true;
+                return outcome;
+            }
+        }
         job = jobs_[index];
         wanted_ = index + 1;
         {
@@ -151,7 +165,19 @@ ConversionOutcome StreamingConverter::Take(qsizetype index) {
         room_.notify_all();
     }
     std::unique_lock jobLock(job->mutex);
-    job->changed.wait(jobLock, [&] { return !job->pieces.empty() || job->done; });
+    while (!job->changed.wait_for(jobLock, std::chrono::milliseconds(5),
+                                  [&] { return !job->pieces.empty() || job->done; })) {
+        if (!whileWaiting) continue;
+        jobLock.unlock();
+        const bool goOn = whileWaiting();
+        jobLock.lock();
+        if (!goOn) {
+            job->cancelled = true;  // its worker must not wait for a reader
+            job->changed.notify_all();
+            outcome.abandoned = true;
+            return outcome;
+        }
+    }
     if (job->pieces.empty() && !job->error.isNull()) {
         outcome.error = job->error;
         return outcome;

@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <condition_variable>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -44,7 +45,10 @@ public:
     // File `index`: failed, or its text as pieces (waiting for them as
     // needed). Indexes must not go down from one call to the next; a file
     // skipped is dropped. A file asked for again is converted again, here.
-    ConversionOutcome Take(qsizetype index);
+    ConversionOutcome Take(qsizetype index) { return Take(index, {}); }
+    // The same; while the file has not started, `whileWaiting` runs every few
+    // milliseconds, and when it returns false the outcome is abandoned.
+    ConversionOutcome Take(qsizetype index, const std::function<bool()>& whileWaiting);
 
 private:
     struct Job;

@@ -4,6 +4,8 @@
 #include <QInputDialog>
 #include <QMessageBox>
 
+#include "platform/yield.h"
+
 namespace plinthor::platform {
 namespace {
 
@@ -28,12 +30,15 @@ QString ForDisplay(QString text) {
 }  // namespace
 
 void QtDialogs::ShowMessage(const QString& text, const QString& title, MessageIcon icon) {
+    // Rows added by a run before the box are on the screen while it is open.
+    FlushAll();
     QMessageBox box(ToQt(icon), title, ForDisplay(text), QMessageBox::Ok, parent_);
     box.setTextFormat(Qt::PlainText);
     box.exec();
 }
 
 bool QtDialogs::AskYesNo(const QString& text, const QString& title, MessageIcon icon) {
+    FlushAll();
     QMessageBox box(ToQt(icon), title, ForDisplay(text), QMessageBox::Yes | QMessageBox::No, parent_);
     box.setTextFormat(Qt::PlainText);
     return box.exec() == QMessageBox::Yes;

@@ -14,6 +14,7 @@ using Clock = std::chrono::steady_clock;
 struct Registry {
     std::vector<std::pair<const void*, std::function<void()>>> flushes;
     Clock::time_point last = Clock::now();
+    std::chrono::milliseconds slice{kYieldSliceMs};
 };
 
 // Everything here runs on the window thread.
@@ -46,8 +47,10 @@ void ProcessEventsNow() {
 }
 
 void YieldToEvents() {
-    if (Clock::now() - TheRegistry().last < std::chrono::milliseconds(kYieldSliceMs)) return;
+    if (Clock::now() - TheRegistry().last < TheRegistry().slice) return;
     ProcessEventsNow();
 }
+
+void SetYieldSlice(int milliseconds) { TheRegistry().slice = std::chrono::milliseconds(milliseconds); }
 
 }  // namespace plinthor::platform

@@ -15,6 +15,9 @@ inline constexpr int kYieldSliceMs = 10;
 
 // Runs the event loop if a time slice has passed since it last ran.
 void YieldToEvents();
+// The time slice (kYieldSliceMs unless set); 0 runs the event loop at every
+// yield, which lets a test see each step a user could see.
+void SetYieldSlice(int milliseconds);
 // Runs the event loop now (flushing first).
 void ProcessEventsNow();
 

@@ -12,6 +12,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 
@@ -332,6 +333,8 @@ TEST_F(RunTest, ExtractAllLinesKeepsEveryLineAsItIs) {
 
 TEST_F(RunTest, ProgressShowsEachFilesShare) {
     MainWindow& f = Start();
+    // The bar changes once per time slice; a slice of nothing shows every step.
+    platform::SetYieldSlice(0);
     for (int i = 1; i <= 4; ++i) AddFile(Rtf(QStringLiteral("f%1.rtf").arg(i), "x"));
     QSignalSpy values(f.ProgressBar(), &QProgressBar::valueChanged);
     QStringList texts;
@@ -339,8 +342,59 @@ TEST_F(RunTest, ProgressShowsEachFilesShare) {
     Click("PushButton13");
     QList<int> seen;
     for (const auto& v : values) seen << v.at(0).toInt();
+    platform::SetYieldSlice(platform::kYieldSliceMs);
     EXPECT_EQ(seen, (QList<int>{25, 50, 75, 100, 0}));
     EXPECT_EQ(texts.front(), QStringLiteral("Processing: f1.rtf"));
+}
+
+TEST_F(RunTest, EscStopsARunAfterTheFileItReadsAndKeepsItsResults) {
+    MainWindow& f = Start();
+    for (int i = 1; i <= 3; ++i) AddFile(Rtf(QStringLiteral("f%1.rtf").arg(i), "line " + QByteArray::number(i)));
+    f.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
+    platform::SetYieldSlice(0);
+    // Esc comes while the first file is read.
+    bool tipShown = false;
+    QTimer::singleShot(0, &f, [&] {
+        tipShown = f.ProgressBar()->toolTip() == QStringLiteral("Esc stops the run");
+        QTest::keyClick(&f, Qt::Key_Escape);
+    });
+    Click("PushButton13");
+    platform::SetYieldSlice(platform::kYieldSliceMs);
+    EXPECT_TRUE(tipShown);
+    EXPECT_EQ(Rows(f.ResultList()), QStringList{"line 1"});
+    EXPECT_FALSE(f.Running());
+    EXPECT_EQ(f.MousePointer(), Pointer::Default);
+    EXPECT_EQ(f.ProgressBar()->value(), 0);
+    EXPECT_EQ(f.ProgressBar()->format(), QStringLiteral("Progress Bar"));
+    EXPECT_TRUE(f.ProgressBar()->toolTip().isEmpty());
+    // The next run is whole again.
+    Click("PushButton13");
+    EXPECT_EQ(Rows(f.ResultList()), (QStringList{"line 1", "line 2", "line 3"}));
+}
+
+TEST_F(RunTest, RowsAreOnTheScreenWhenAnErrorBoxOpens) {
+    MainWindow& f = Start();
+    AddFile(Rtf(QStringLiteral("a.rtf"), "one\\par two"));
+    AddFile(dir_.filePath(QStringLiteral("missing.rtf")));
+    int shownRows = -1;
+    dialogs_.onShow = [&](const FakeDialogs::Shown&) { shownRows = f.ResultList().rowCount(); };
+    Click("PushButton13");
+    EXPECT_EQ(shownRows, 2);
+}
+
+TEST_F(RunTest, ClosingDuringARunEndsTheProgramAtOnce) {
+    MainWindow& f = Start();
+    AddFile(Rtf(QStringLiteral("a.rtf"), "one\\par two"));
+    QTimer::singleShot(0, &f, [&] { f.close(); });
+    platform::SetYieldSlice(0);
+    Click("PushButton13");
+    platform::SetYieldSlice(platform::kYieldSliceMs);
+    EXPECT_EQ(processEndings_, 1);
+    // Closed when no run goes on, the program ends the usual way.
+    Restart();
+    form_->close();
+    EXPECT_EQ(processEndings_, 1);
 }
 
 TEST_F(RunTest, DuplicatesAcrossFilesEmptyLinesAndCase) {

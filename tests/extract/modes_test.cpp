@@ -42,6 +42,7 @@ public:
     qsizetype FileCount() const override { return files.size(); }
     QString FilePath(qsizetype row) const override { return files[row]; }
     ConversionOutcome Convert(qsizetype, const QString& path, RunDisplay* display) override {
+        ++converted;
         if (!display) ++unyieldingConverts;
         ConversionOutcome o;
         o.ok = texts.contains(path);
@@ -63,6 +64,9 @@ public:
         if (onYield) onYield(yields);
         return true;
     }
+    bool StopRequested() const override { return stopAfterFiles >= 0 && converted >= stopAfterFiles; }
+    int stopAfterFiles = -1;  // Esc once this many files were read
+    int converted = 0;
 
 private:
     std::unique_ptr<ResultListSink> sink_;

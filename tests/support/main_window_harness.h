@@ -33,6 +33,7 @@ protected:
         env.clipboard = &clipboard_;
         env.shell = &shell_;
         env.programFolder = programFolder_;
+        env.endProcessNow = [this] { ++processEndings_; };
         form_ = std::make_unique<app::MainWindow>(env);
         form_->show();
         return *form_;
@@ -46,6 +47,7 @@ protected:
     FakeShell shell_;
     std::unique_ptr<platform::SettingsStore> settings_;
     std::unique_ptr<app::MainWindow> form_;
+    int processEndings_ = 0;  // times the window ended the process at once
 };
 
 }  // namespace plinthor::testing
