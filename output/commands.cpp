@@ -67,7 +67,7 @@ void OutputCommands::FilterFiles(const char* handler, const QString& prompt, Rou
     trap.Run(filter_step::kAsk, [&] { x = s_.dialogs.InputBox(prompt, s_.appTitle); });
     if (x.isEmpty()) return;
     trap.Run(filter_step::kBusy, [&] { s_.status.SetBusy(true); });
-    trap.Run(filter_step::kFiles, [&] { routine(s_.files, x); });
+    trap.Run(filter_step::kFiles, [&] { routine(s_.files, x, WindowPace(s_.status)); });
     trap.Run(filter_step::kIdleAfterFiles, [&] { s_.status.SetBusy(false); });
 }
 
@@ -84,8 +84,8 @@ void OutputCommands::FilterResults(const char* handler, const QString& prompt, R
         int subItems = 0;
         trap.Run(filter_step::kLayout, [&] { subItems = SubItemsOfFirstRow(s_.results); });
         // With more than one sub-item there is no single extracted text to test.
-        if (subItems == 0) trap.Run(filter_step::kResults, [&] { rowTextRoutine(s_.results, x); });
-        if (subItems == 1) trap.Run(filter_step::kResults, [&] { subItemRoutine(s_.results, x); });
+        if (subItems == 0) trap.Run(filter_step::kResults, [&] { rowTextRoutine(s_.results, x, WindowPace(s_.status)); });
+        if (subItems == 1) trap.Run(filter_step::kResults, [&] { subItemRoutine(s_.results, x, WindowPace(s_.status)); });
     }
     trap.Run(filter_step::kIdleAfterResults, [&] { s_.status.SetBusy(false); });
 }

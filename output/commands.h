@@ -22,6 +22,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "output/result_table.h"
 #include "platform/clipboard.h"
 #include "platform/dialogs.h"
 #include "platform/list_model.h"
@@ -55,7 +56,7 @@ public:
     void CopyResultsToClipboard();
 
 private:
-    using Routine = void (*)(platform::ListModel&, const QString&);
+    using Routine = bool (*)(platform::ListModel&, const QString&, const Pace&);
     void FilterFiles(const char* handler, const QString& prompt, Routine routine);
     void FilterResults(const char* handler, const QString& prompt, Routine rowTextRoutine, Routine subItemRoutine);
     bool SpreadsheetAvailable();

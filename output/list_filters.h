@@ -14,6 +14,7 @@
 
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 #include "output/result_table.h"
@@ -29,11 +30,18 @@ bool LoweredContains(const QString& text, const QString& loweredX);
 enum class Remove { Matching, NotMatching };
 
 // The rows (ascending) whose cell in `testedColumn` matches `x`, or does not.
-std::vector<qsizetype> RowsToRemove(const ResultTable& table, int testedColumn, const QString& x, Remove which);
+// `pace` is called between rows; when it answers false the scan stops and
+// gives nothing.
+std::optional<std::vector<qsizetype>> RowsToRemove(const ResultTable& table, int testedColumn, const QString& x,
+                                                   Remove which, const Pace& pace = kNoPause);
 
-void RemoveRowsContaining(platform::ListModel& list, const QString& x);
-void RemoveRowsNotContaining(platform::ListModel& list, const QString& x);
-void RemoveRowsWithSubItemContaining(platform::ListModel& list, const QString& x);
-void RemoveRowsWithSubItemNotContaining(platform::ListModel& list, const QString& x);
+// The four routines. They let the window handle its events between rows
+// (`pace`). When rows were removed or moved meanwhile (their numbers no
+// longer hold) the scan starts again over the list as it then is; rows
+// added after a scan began are not looked at. False when `pace` stopped it.
+bool RemoveRowsContaining(platform::ListModel& list, const QString& x, const Pace& pace = kNoPause);
+bool RemoveRowsNotContaining(platform::ListModel& list, const QString& x, const Pace& pace = kNoPause);
+bool RemoveRowsWithSubItemContaining(platform::ListModel& list, const QString& x, const Pace& pace = kNoPause);
+bool RemoveRowsWithSubItemNotContaining(platform::ListModel& list, const QString& x, const Pace& pace = kNoPause);
 
 }  // namespace plinthor::output

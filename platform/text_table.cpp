@@ -95,6 +95,7 @@ void TextTable::RemoveRows(const std::vector<qsizetype>& sortedRows) {
         for (std::size_t i = 0; i < cells.size(); ++i) {
             if (next < sortedRows.size() && static_cast<qsizetype>(i) == sortedRows[next]) {
                 ++next;
+                garbage_ += cells[i].length;
                 continue;
             }
             cells[out++] = cells[i];
@@ -105,7 +106,9 @@ void TextTable::RemoveRows(const std::vector<qsizetype>& sortedRows) {
         Clear();
         return;
     }
-    Compact();
+    // The buffer is written anew only once at least half of it is no longer
+    // used: then the copy is at most as large as what it gives back.
+    if (garbage_ * 2 >= size_) Compact();
 }
 
 void TextTable::Compact() {

@@ -130,6 +130,30 @@ TEST(ListFilters, AMillionRowsArePrunedInOneCompaction) {
     EXPECT_EQ(m.Text(m.Count() - 1), u"Keep 999999"_qs);
 }
 
+TEST(ListFilters, RowsRemovedWhileTheWindowHandlesEventsStartTheScanAgain) {
+    ListModel m;
+    m.SetColumns({{u"Results"_qs, 7000}});
+    for (int i = 0; i < 1000; ++i) m.AddRow((i % 2 ? u"odd "_qs : u"even "_qs) + QString::number(i));
+    // While the filter yields, the user removes the first row, and later a
+    // run adds one: the filter removes exactly the rows that match in the
+    // list as it was when its last scan began, and nothing else.
+    int paces = 0;
+    const Pace userActs = [&] {
+        ++paces;
+        if (paces == 2) m.RemoveAt(0);
+        if (paces == 7) m.AddRow(u"odd late"_qs);
+        return true;
+    };
+    EXPECT_TRUE(RemoveRowsContaining(m, u"ODD"_qs, userActs));
+    ASSERT_EQ(m.Count(), 500);
+    EXPECT_EQ(m.Text(0), u"even 2"_qs);
+    EXPECT_EQ(m.Text(498), u"even 998"_qs);
+    EXPECT_EQ(m.Text(499), u"odd late"_qs);
+    // Stopped by the window closing: nothing is removed.
+    EXPECT_FALSE(RemoveRowsContaining(m, u"even"_qs, [] { return false; }));
+    EXPECT_EQ(m.Count(), 500);
+}
+
 TEST(ListFilters, NothingToRemoveLeavesTheViewAlone) {
     ListModel m;
     m.AddRow(u"a"_qs);
