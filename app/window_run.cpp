@@ -29,9 +29,27 @@ void WindowRunReport::Message(const QString& text) {
     dialogs_.ShowMessage(text, appTitle_);
 }
 
-void WindowRunReport::FileFailed(const QString&, int line, const QString& description) {
+const QString kDoNotShowAgain = QStringLiteral("Do not show again during this run");
+
+void WindowRunReport::FileFailed(const QString& path, int line, const QString& description) {
+    failures_ << path + QStringLiteral(": ") + description;
+    if (quiet_) return;
     platform::FlushAll();
-    trap_.Report(description, line);
+    const QString text = platform::ErrorBoxText(FailureNamingFile(description, path),
+                                                QString::fromLatin1(platform::kHandlerPrefix), location_, line);
+    quiet_ = dialogs_.ShowMessageWithCheckBox(text, QStringLiteral("Application Error"),
+                                              platform::MessageIcon::Exclamation, kDoNotShowAgain);
+}
+
+void WindowRunReport::ShowSummary() {
+    if (!quiet_ || failures_.isEmpty()) return;
+    platform::FlushAll();
+    const qsizetype n = failures_.size();
+    QString text = n == 1 ? QStringLiteral("1 file could not be converted:\r\r")
+                          : QStringLiteral("%1 files could not be converted:\r\r").arg(n);
+    text += failures_.mid(0, kListedFailures).join(u'\r');
+    if (n > kListedFailures) text += QStringLiteral("\r... and %1 more.").arg(n - kListedFailures);
+    dialogs_.ShowMessageWithCopy(text, appTitle_, platform::MessageIcon::Exclamation, failures_.join(u'\n') + u'\n');
 }
 
 void WindowRunReport::BadNumber(int line, const QString&, const QString& description) {
@@ -81,6 +99,7 @@ void RunLauncher::Launch(const QString& location, WindowPointer& pointer, const 
         WindowRunReport report(s_.dialogs, location, s_.appTitle);
         WindowRunDisplay display(pointer, s_.status, stopRequested_);
         run(RunParts{input, results, report, &display}, s_.options());
+        if (!s_.status.Closing()) report.ShowSummary();
     }
     s_.results.Flush();
     running_ = false;

@@ -43,19 +43,31 @@ private:
     std::unique_ptr<StreamingConverter> converter_;
 };
 
+// A file that cannot be converted gets the error box, naming the file, with
+// a check box "Do not show again during this run"; once it is ticked the run
+// goes on without boxes, and one message at its end lists every file that
+// failed, with a button that copies the list.
 class WindowRunReport final : public RunReport {
 public:
     WindowRunReport(platform::Dialogs& dialogs, const QString& location, QString appTitle)
-        : dialogs_(dialogs), trap_(dialogs, location), appTitle_(std::move(appTitle)) {}
+        : dialogs_(dialogs), location_(location), trap_(dialogs, location), appTitle_(std::move(appTitle)) {}
     void Message(const QString& text) override;
     void FileFailed(const QString& path, int line, const QString& description) override;
     // The box shows the description alone, as for any failed step.
     void BadNumber(int line, const QString& piece, const QString& description) override;
+    // The list of failures, when the user asked for no more boxes.
+    void ShowSummary();
+
+    // The list shows this many files; the others are counted.
+    static constexpr qsizetype kListedFailures = 100;
 
 private:
     platform::Dialogs& dialogs_;
+    QString location_;
     platform::ErrorTrap trap_;
     QString appTitle_;
+    bool quiet_ = false;
+    QStringList failures_;  // "path: description", in run order
 };
 
 class WindowRunDisplay final : public RunDisplay {

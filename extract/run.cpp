@@ -21,6 +21,14 @@ QString LookingAtHeader(const QString& path) {
     return path.isEmpty() ? QStringLiteral("Results") : QStringLiteral("Results - Looking at: ") + path;
 }
 
+QString FailureNamingFile(const QString& description, const QString& path) {
+    // A description that gives its cause after a colon keeps it whole.
+    if (description.contains(QStringLiteral(": "))) return description + QStringLiteral(" File: ") + path;
+    QString named = description;
+    if (named.endsWith(u'.')) named.chop(1);
+    return named + QStringLiteral(": ") + path;
+}
+
 int ProgressPosition(qsizetype i, qsizetype n) {
     if (n <= 0) return 100;
     return static_cast<int>(std::nearbyint(static_cast<double>(i) / static_cast<double>(n) * 100.0));

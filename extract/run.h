@@ -105,6 +105,11 @@ QList<ResultColumn> ResultColumns(bool showSource);
 // at: ..."), and "Results" once it has read them all (empty path).
 QString LookingAtHeader(const QString& path);
 
+// A conversion failure's description naming its file: "File not found." of
+// /docs/a.rtf is "File not found: /docs/a.rtf"; one that already gives a
+// cause after a colon ends with " File: /docs/a.rtf".
+QString FailureNamingFile(const QString& description, const QString& path);
+
 // The position of file `i` (1-based) of `n`: i / n x 100, rounded half to even.
 int ProgressPosition(qsizetype i, qsizetype n);
 

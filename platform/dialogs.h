@@ -48,6 +48,12 @@ class Dialogs {
 public:
     virtual ~Dialogs() = default;
     virtual void ShowMessage(const QString& text, const QString& title, MessageIcon icon = MessageIcon::None) = 0;
+    // A message with a check box under it; true when the user ticked it.
+    virtual bool ShowMessageWithCheckBox(const QString& text, const QString& title, MessageIcon icon,
+                                         const QString& checkBox) = 0;
+    // A message with a button that puts `copyText` on the clipboard.
+    virtual void ShowMessageWithCopy(const QString& text, const QString& title, MessageIcon icon,
+                                     const QString& copyText) = 0;
     // True for Yes.
     virtual bool AskYesNo(const QString& text, const QString& title, MessageIcon icon = MessageIcon::None) = 0;
     // The typed text; empty when cancelled.

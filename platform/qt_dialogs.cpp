@@ -1,6 +1,12 @@
 #include "platform/qt_dialogs.h"
 
+#include <QCheckBox>
+#include <QClipboard>
 #include <QFileDialog>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QPushButton>
+#include <QSpacerItem>
 #include <QInputDialog>
 #include <QMessageBox>
 
@@ -29,11 +35,48 @@ QString ForDisplay(QString text) {
 
 }  // namespace
 
+void FitTitle(QMessageBox& box) {
+    // The title bar's font is the desktop's; the application's font with room
+    // for the bar's buttons is a close enough guess.
+    const int wanted = box.fontMetrics().horizontalAdvance(box.windowTitle()) + 160;
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout()))
+        grid->addItem(new QSpacerItem(wanted, 0, QSizePolicy::Minimum, QSizePolicy::Expanding), grid->rowCount(), 0, 1,
+                      grid->columnCount());
+}
+
 void QtDialogs::ShowMessage(const QString& text, const QString& title, MessageIcon icon) {
     // Rows added by a run before the box are on the screen while it is open.
     FlushAll();
     QMessageBox box(ToQt(icon), title, ForDisplay(text), QMessageBox::Ok, parent_);
     box.setTextFormat(Qt::PlainText);
+    FitTitle(box);
+    box.exec();
+}
+
+bool QtDialogs::ShowMessageWithCheckBox(const QString& text, const QString& title, MessageIcon icon,
+                                        const QString& checkBox) {
+    FlushAll();
+    QMessageBox box(ToQt(icon), title, ForDisplay(text), QMessageBox::Ok, parent_);
+    box.setTextFormat(Qt::PlainText);
+    auto* tick = new QCheckBox(checkBox, &box);
+    box.setCheckBox(tick);
+    FitTitle(box);
+    box.exec();
+    return tick->isChecked();
+}
+
+void QtDialogs::ShowMessageWithCopy(const QString& text, const QString& title, MessageIcon icon,
+                                    const QString& copyText) {
+    FlushAll();
+    QMessageBox box(ToQt(icon), title, ForDisplay(text), QMessageBox::Ok, parent_);
+    box.setTextFormat(Qt::PlainText);
+    QPushButton* copy = box.addButton(QStringLiteral("Copy List"), QMessageBox::ActionRole);
+    // The button copies and leaves the box open.
+    copy->disconnect();
+    QObject::connect(copy, &QPushButton::clicked, &box, [copyText] {
+        if (QClipboard* clipboard = QGuiApplication::clipboard()) clipboard->setText(copyText);
+    });
+    FitTitle(box);
     box.exec();
 }
 
@@ -41,6 +84,7 @@ bool QtDialogs::AskYesNo(const QString& text, const QString& title, MessageIcon 
     FlushAll();
     QMessageBox box(ToQt(icon), title, ForDisplay(text), QMessageBox::Yes | QMessageBox::No, parent_);
     box.setTextFormat(Qt::PlainText);
+    FitTitle(box);
     return box.exec() == QMessageBox::Yes;
 }
 

@@ -5,9 +5,15 @@
 #include <QPointer>
 #include <QWidget>
 
+class QMessageBox;
+
 #include "platform/dialogs.h"
 
 namespace plinthor::platform {
+
+// Makes `box` at least wide enough for its title: a short text would give a
+// narrow box whose title bar elides even a short title.
+void FitTitle(QMessageBox& box);
 
 class QtDialogs : public Dialogs {
 public:
@@ -15,6 +21,10 @@ public:
     void SetParent(QWidget* parent) { parent_ = parent; }
 
     void ShowMessage(const QString& text, const QString& title, MessageIcon icon) override;
+    bool ShowMessageWithCheckBox(const QString& text, const QString& title, MessageIcon icon,
+                                 const QString& checkBox) override;
+    void ShowMessageWithCopy(const QString& text, const QString& title, MessageIcon icon,
+                             const QString& copyText) override;
     bool AskYesNo(const QString& text, const QString& title, MessageIcon icon) override;
     QString InputBox(const QString& prompt, const QString& title) override;
     QStringList OpenFiles(const OpenFileRequest& request) override;

@@ -442,11 +442,41 @@ TEST_F(RunTest, AFileThatCannotBeConvertedIsReportedAndTheRunGoesOn) {
     Click("PushButton13");
     EXPECT_EQ(Rows(f.ResultList()), (QStringList{"first", "last"}));
     ASSERT_EQ(dialogs_.shown.size(), 2u);
+    // Each box names its file.
     EXPECT_EQ(dialogs_.shown[0].text,
-              QStringLiteral("File not found.\r\nin Vaskel2021/08/31.Form1.PushButton13_Click at line 132\r\r"
-                             "Please email screenshot of this message to support@plinthor.example.com"));
+              QStringLiteral("File not found: ") + dir_.filePath(QStringLiteral("missing.rtf")) +
+                  QStringLiteral("\r\nin Vaskel2021/08/31.Form1.PushButton13_Click at line 132\r\r"
+                                 "Please email screenshot of this message to support@plinthor.example.com"));
     EXPECT_EQ(dialogs_.shown[0].title, QStringLiteral("Application Error"));
-    EXPECT_TRUE(dialogs_.shown[1].text.startsWith(QStringLiteral("The file is not in Rich Text Format")));
+    EXPECT_TRUE(dialogs_.shown[1].text.startsWith(
+        QStringLiteral("The file is not in Rich Text Format: it does not begin with {\\rtf. File: ") +
+        dir_.filePath(QStringLiteral("plain.rtf"))))
+        << dialogs_.shown[1].text.toStdString();
+    EXPECT_EQ(dialogs_.checkBoxes, (QStringList(2, QStringLiteral("Do not show again during this run"))));
+    EXPECT_TRUE(dialogs_.copyTexts.isEmpty()) << "no summary when every box was shown";
+}
+
+TEST_F(RunTest, ManyFailingFilesGiveOneBoxAndOneSummaryOnceTheBoxIsTicked) {
+    MainWindow& f = Start();
+    QStringList missing;
+    for (int i = 1; i <= 5; ++i) {
+        missing << dir_.filePath(QStringLiteral("missing-%1.rtf").arg(i));
+        AddFile(missing.back());
+        AddFile(Rtf(QStringLiteral("ok-%1.rtf").arg(i), "row " + QByteArray::number(i)));
+    }
+    dialogs_.ticks = {true};
+    Click("PushButton13");
+    EXPECT_EQ(f.ResultList().Count(), 5);
+    ASSERT_EQ(dialogs_.shown.size(), 2u) << "one error box, then the summary";
+    const QString summary = dialogs_.shown[1].text;
+    EXPECT_TRUE(summary.startsWith(QStringLiteral("5 files could not be converted:\r\r"))) << summary.toStdString();
+    for (const QString& path : missing) {
+        EXPECT_TRUE(summary.contains(path + QStringLiteral(": File not found."))) << path.toStdString();
+        EXPECT_TRUE(dialogs_.copyTexts.value(0).contains(path + QStringLiteral(": File not found.\n")));
+    }
+    // The next run shows its boxes again.
+    Click("PushButton13");
+    EXPECT_EQ(dialogs_.shown.size(), 2u + 5u);
 }
 
 TEST_F(RunTest, EmptyFileListClearsRowsButKeepsColumns) {

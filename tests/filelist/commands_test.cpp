@@ -284,7 +284,7 @@ TEST_F(FileListCommandsTest, ListFilesAreReadInTheOrderChosenAndAMissingOneIsRep
 
     EXPECT_EQ(Rows(), (QStringList{"/d/a.rtf", "", "/d/b.rtf", "/d/c.rtf", "/d/d.rtf", "/d/e.rtf", "/d/f.rtf"}));
     EXPECT_EQ(MessageTexts(), (std::vector<QString>{
-                                  QStringLiteral("File should look like:\rC:\\test\\1.txt\rC:\\test\\2.txt\retc."),
+                                  QStringLiteral("File should look like:\r/home/me/test/1.txt\r/home/me/test/2.txt\retc."),
                                   QStringLiteral("File not found")}));
     for (const auto& m : dialogs_.Messages()) EXPECT_EQ(m.title, kTitle);
     EXPECT_EQ(dialogs_.lastOpen.title, QStringLiteral("Add File(s) - Hold Ctrl to select multiple files"));

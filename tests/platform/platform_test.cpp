@@ -2,6 +2,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QFile>
+#include <QMessageBox>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -9,6 +10,7 @@
 #include "platform/dialogs.h"
 #include "platform/error_trap.h"
 #include "platform/list_model.h"
+#include "platform/qt_dialogs.h"
 #include "platform/settings_store.h"
 #include "platform/text_table.h"
 #include "platform/yield.h"
@@ -130,6 +132,15 @@ TEST(OpenDialog, SelectionAndBufferLimit) {
     }
     EXPECT_EQ(QtNameFilters(QStringLiteral("RTF Files (*.rtf)|*.rtf|")), QStringList{QStringLiteral("RTF Files (*.rtf)")});
     EXPECT_EQ(QtNameFilters(QStringLiteral("Text|*.txt;*.csv|")), QStringList{QStringLiteral("Text (*.txt *.csv)")});
+}
+
+TEST(MessageBoxes, AreWideEnoughForTheirTitle) {
+    // A title bar needs the title's width and room for its buttons.
+    const QString title = QStringLiteral("Plinthor - Extract Lines Containing These Text Sets and more");
+    QMessageBox box(QMessageBox::NoIcon, title, QStringLiteral("Done."), QMessageBox::Ok);
+    FitTitle(box);
+    box.show();
+    EXPECT_GE(box.width(), box.fontMetrics().horizontalAdvance(title) + 100);
 }
 
 TEST(ErrorTrap, ShowsTheBoxAndGoesOn) {

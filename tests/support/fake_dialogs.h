@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QStringList>
+
 #include <deque>
 #include <functional>
 #include <vector>
@@ -38,6 +40,25 @@ public:
     void ShowMessage(const QString& text, const QString& title, platform::MessageIcon icon) override {
         Record({Kind::Message, text, title, icon});
     }
+    // How the check box of the next boxes that offer one is left (ticked
+    // once a true is taken); unticked when nothing is queued.
+    std::deque<bool> ticks;
+    bool ShowMessageWithCheckBox(const QString& text, const QString& title, platform::MessageIcon icon,
+                                 const QString& checkBox) override {
+        Record({Kind::Message, text, title, icon});
+        checkBoxes << checkBox;
+        if (ticks.empty()) return false;
+        const bool ticked = ticks.front();
+        ticks.pop_front();
+        return ticked;
+    }
+    QStringList checkBoxes;  // the check box texts offered
+    void ShowMessageWithCopy(const QString& text, const QString& title, platform::MessageIcon icon,
+                             const QString& copyText) override {
+        Record({Kind::Message, text, title, icon});
+        copyTexts << copyText;
+    }
+    QStringList copyTexts;  // what each box's copy button would copy
     bool AskYesNo(const QString& text, const QString& title, platform::MessageIcon icon) override {
         Record({Kind::YesNo, text, title, icon});
         if (yesNo.empty()) {
