@@ -2,7 +2,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <memory>
@@ -15,6 +14,7 @@
 #include "extract/run.h"
 #include "extract/streaming_converter.h"
 #include "filelist/folder_scan.h"
+#include "platform/output_file.h"
 #include "platform/text_file.h"
 
 namespace plinthor::cli {
@@ -87,24 +87,24 @@ public:
             return;
         }
         name_ = options.output;
-        file_ = std::make_unique<QSaveFile>(options.output);
-        if (!file_->open(QIODevice::WriteOnly))
-            throw OutputError(QStringLiteral("cannot write %1: %2").arg(name_, file_->errorString()));
-        device_ = file_.get();
+        file_ = platform::OutputFile::Open(options.output);
+        if (!file_.IsOpen())
+            throw OutputError(QStringLiteral("cannot write %1: %2").arg(name_, file_.ErrorDescription()));
+        fileDevice_ = std::make_unique<platform::OutputDevice>(file_);
+        device_ = fileDevice_.get();
     }
     QIODevice& Device() { return *device_; }
     const QString& Name() const { return name_; }
     void Commit() {
-        if (file_ && !file_->commit())
-            throw OutputError(QStringLiteral("cannot write %1: %2").arg(name_, file_->errorString()));
+        if (file_.IsOpen() && !file_.Commit())
+            throw OutputError(QStringLiteral("cannot write %1: %2").arg(name_, file_.ErrorDescription()));
     }
     // Nothing was meant to be written: an earlier file stays as it was.
-    void Cancel() {
-        if (file_) file_->cancelWriting();
-    }
+    void Cancel() { file_.Cancel(); }
 
 private:
-    std::unique_ptr<QSaveFile> file_;
+    platform::OutputFile file_;
+    std::unique_ptr<platform::OutputDevice> fileDevice_;
     QIODevice* device_ = nullptr;
     QString name_;
 };

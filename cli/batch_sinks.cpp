@@ -1,6 +1,7 @@
 #include "cli/batch_sinks.h"
 
 #include <QFile>
+#include <QDir>
 #include <QFileInfo>
 #include <QStringEncoder>
 #include <QTemporaryFile>
@@ -11,7 +12,7 @@
 #include "output/aligned_text.h"
 #include "output/result_table.h"
 #include "output/text_file_writer.h"
-#include "platform/system.h"
+#include "platform/output_file.h"
 
 namespace plinthor::cli {
 namespace {
@@ -140,11 +141,11 @@ WorkbookSink::WorkbookSink(bool removeDuplicates, QString path) : BatchSink(remo
 WorkbookSink::~WorkbookSink() { Abandon(); }
 
 void WorkbookSink::Start() {
-    // The workbook goes to a hidden file beside the target and takes its
-    // name only once complete, so a failed export leaves an earlier file
-    // untouched.
-    const QFileInfo target(path_);
-    QTemporaryFile reserved(target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".XXXXXX"));
+    // The workbook is made in a private file and then written to its place
+    // as any output is (a file replaced only once complete, a pipe or a
+    // device written into), so a failed export leaves an earlier file as it
+    // was.
+    QTemporaryFile reserved(QDir::tempPath() + QStringLiteral("/plinthor-workbook-XXXXXX.xlsx"));
     if (!reserved.open()) throw OutputError(CannotWrite(path_, reserved.errorString()));
     reserved.setAutoRemove(false);
     temporary_ = reserved.fileName();
@@ -165,14 +166,18 @@ void WorkbookSink::Finish() {
         QFile::remove(temporary_);
         throw OutputError(CannotWrite(path_, written.description));
     }
-    // A temporary file is private; the workbook gets the mode of any new file.
-    platform::GiveNewFilePermissions(temporary_);
-    if (!platform::ReplaceFile(temporary_, path_)) {
-        const QString why = platform::LastErrorText();
-        QFile::remove(temporary_);
-        throw OutputError(CannotWrite(path_, why));
+    QFile made(temporary_);
+    platform::OutputFile out = platform::OutputFile::Open(path_);
+    bool ok = made.open(QIODevice::ReadOnly) && out.IsOpen();
+    while (ok && !made.atEnd()) {
+        const QByteArray chunk = made.read(qint64{1} << 20);
+        ok = !chunk.isEmpty() && out.Write(chunk);
     }
+    ok = ok && out.Commit();
+    const QString why = !out.ErrorDescription().isEmpty() ? out.ErrorDescription() : made.errorString();
+    made.remove();
     temporary_.clear();
+    if (!ok) throw OutputError(CannotWrite(path_, why));
 }
 
 void WorkbookSink::Abandon() {

@@ -9,6 +9,7 @@
 #include <QStringEncoder>
 
 #include "extract/streaming_converter.h"
+#include "platform/output_file.h"
 
 namespace plinthor::cli {
 namespace {
@@ -59,8 +60,8 @@ ToTextReport ConvertFilesToText(const QString& outputDir, const QStringList& inp
         // Written in place as the text comes, and not synced to disk: a file
         // per input, many thousands of them, would otherwise wait for the
         // disk each time. A file that cannot be written whole is removed.
-        QFile out(target);
-        bool written = out.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        platform::OutputFile out = platform::OutputFile::Open(target, platform::OutputFile::Mode::Direct);
+        bool written = out.IsOpen();
         const std::unique_ptr<TextPieces> text = outcome.TakeText();
         QStringEncoder encode(QStringConverter::Utf8);
         QStringView piece;
@@ -68,23 +69,21 @@ ToTextReport ConvertFilesToText(const QString& outputDir, const QStringList& inp
             if (!written) continue;  // the text is still drained, so its worker goes on
             utf8.resize(encode.requiredSpace(piece.size()));
             const qsizetype n = encode.appendToBuffer(utf8.data(), piece) - utf8.data();
-            written = out.write(utf8.constData(), n) == n;
+            written = out.Write(QByteArrayView(utf8.constData(), n));
         }
-        written = written && out.flush();
         if (onFileDone) onFileDone(input);
         if (const QString failure = text->Failure(); !failure.isEmpty()) {
-            out.remove();
+            out.Cancel();
             ++report.failed;
             onError(QStringLiteral("%1: %2").arg(input, failure));
             continue;
         }
-        if (!written) {
+        // A file that could not be written whole is removed, never left short.
+        if (!written || !out.Commit()) {
             ++report.failed;
-            onError(QStringLiteral("%1: cannot write %2: %3").arg(input, target, out.errorString()));
-            out.remove();
+            onError(QStringLiteral("%1: cannot write %2: %3").arg(input, target, out.ErrorDescription()));
             continue;
         }
-        out.close();
         ++report.converted;
     }
     return report;

@@ -1,13 +1,13 @@
 #include "output/text_file_writer.h"
 
-#include <QSaveFile>
 #include <QStringEncoder>
 
 #include <algorithm>
 #include <cmath>
 
-#include "platform/paths.h"
 #include "output/aligned_text.h"
+#include "platform/output_file.h"
+#include "platform/paths.h"
 
 namespace plinthor::output {
 namespace {
@@ -122,16 +122,17 @@ SaveOutcome SaveAlignedText(const ResultTable& table, const QString& path, const
     if (!widths) return finish(Stopped());
     if (!progress.Step(10, WritingText(fileName))) return finish(Stopped());
 
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return finish(Failed(save_step::kCreate, file.errorString(), QStringLiteral("Cannot create the file ") + path));
-    const SaveOutcome written = WriteAlignedText(table, *widths, file, fileName, hooks);
+    platform::OutputFile file = platform::OutputFile::Open(path);
+    if (!file.IsOpen())
+        return finish(Failed(save_step::kCreate, file.ErrorDescription(), QStringLiteral("Cannot create the file ") + path));
+    platform::OutputDevice device(file);
+    const SaveOutcome written = WriteAlignedText(table, *widths, device, fileName, hooks);
     if (!written.Saved()) {
-        file.cancelWriting();
+        file.Cancel();
         return finish(written);
     }
-    if (!file.commit())
-        return finish(Failed(save_step::kClose, file.errorString(), QStringLiteral("Cannot write the file ") + path));
+    if (!file.Commit())
+        return finish(Failed(save_step::kClose, file.ErrorDescription(), QStringLiteral("Cannot write the file ") + path));
     progress.Set(100, kDoneProgressText);
     return finish({});
 }

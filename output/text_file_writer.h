@@ -1,9 +1,11 @@
 // Writing a results list as an aligned text file (see aligned_text.h) in
 // the system's encoding (UTF-8 here), with progress for the window's bar.
 //
-// The file is replaced atomically: the text goes to a temporary file beside
-// it, which takes the file's name only once everything is written. A save
-// that fails or is stopped leaves an earlier file of that name as it was.
+// The file is written through platform::OutputFile: a regular file is
+// replaced atomically (the text goes to a temporary file beside it, which
+// takes the file's name only once everything is written), so a save that
+// fails or is stopped leaves an earlier file of that name as it was; a named
+// pipe or a device is written into and stays what it is.
 #pragma once
 
 #include <QIODevice>
@@ -55,7 +57,7 @@ int RowProgress(qsizetype row, qsizetype rowCount);
 SaveOutcome WriteAlignedText(const ResultTable& table, const std::vector<qsizetype>& widths, QIODevice& device,
                              const QString& fileName, const SaveHooks& hooks);
 
-// The whole save to `path`: widths, atomic file, progress from "Writing
+// The whole save to `path`: widths, the file, progress from "Writing
 // file: ..." to "Done." and back to the idle text. After a failure or a stop
 // the bar goes back to its idle text without showing "Done.".
 SaveOutcome SaveAlignedText(const ResultTable& table, const QString& path, const SaveHooks& hooks);

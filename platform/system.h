@@ -3,7 +3,10 @@
 // replaces that one file.
 #pragma once
 
+#include <QByteArrayView>
 #include <QString>
+
+#include <cstdint>
 
 namespace plinthor::platform {
 
@@ -15,12 +18,68 @@ bool StandardErrorIsTerminal();
 // False when they could not be set.
 bool GiveNewFilePermissions(const QString& path);
 
-// Puts `from` in the place of `to` in one step, replacing what was there.
-// False on failure (LastErrorText says why).
-bool ReplaceFile(const QString& from, const QString& to);
+// Files written without Qt, for OutputFile (output_file.h). Every call that
+// can fail puts the system's words for the cause ("No space left on
+// device") in `error`.
 
-// The calling thread's last system error, in words ("No space left on
-// device").
-QString LastErrorText();
+// An open file: a descriptor here, a HANDLE on Windows.
+using FileHandle = std::intptr_t;
+inline constexpr FileHandle kNoFile = -1;
+
+enum class PathKind {
+    Nothing,      // nothing there (the folder above may exist or not)
+    RegularFile,  // a file that can be replaced by another
+    Folder,
+    Device,       // a named pipe, a device, a socket: written into, never replaced
+    OpenedFile,   // a regular file reached through a link to a file a process holds open
+                  // (/dev/stdout, /dev/fd/N): written at its end, never replaced
+};
+
+struct PathTarget {
+    PathKind kind = PathKind::Nothing;
+    QString path;   // the path with its symbolic links followed: where to write
+    QString error;  // why the path could not be looked at; empty when it could
+};
+
+// What is at `path` once its symbolic links are followed; a link to nothing
+// gives the path it points to.
+PathTarget LookAtPath(const QString& path);
+
+// Opens an existing file for writing, neither creating nor truncating it.
+// `atEnd`: every write goes to the file's end.
+FileHandle OpenForWriting(const QString& path, bool atEnd, QString& error);
+
+// Creates or truncates the file at `path`, with the permissions of a new file.
+FileHandle CreateOrTruncate(const QString& path, QString& error);
+
+// Creates a new hidden file in the folder of `target`, named after it, that
+// no other file had: readable by the owner only when `ownerOnly`, else with
+// the permissions of a new file. Its path goes to `temporaryPath`.
+FileHandle CreateFileBeside(const QString& target, bool ownerOnly, QString& temporaryPath, QString& error);
+
+// The kind of an open file (RegularFile, Folder or Device).
+PathKind KindOfOpenFile(FileHandle file);
+
+// Gives `file` the permission bits of the file at `model`.
+bool CopyPermissions(const QString& model, FileHandle file, QString& error);
+
+// Writes all of `bytes`, taking interrupted and partial writes in its stride.
+bool WriteAll(FileHandle file, QByteArrayView bytes, QString& error);
+
+// Waits until what was written is on the disk.
+bool SyncToDisk(FileHandle file, QString& error);
+
+// Closes `file`; a failure here can be the first news of a failed write.
+bool CloseFile(FileHandle file, QString& error);
+
+// Gives the file `from` the name `to` in one step, replacing a file of that
+// name; both are in the same folder.
+bool MoveOver(const QString& from, const QString& to, QString& error);
+
+// Removes the file at `path` (never a folder).
+bool RemoveFile(const QString& path);
+
+// The process's standard output.
+FileHandle StandardOutput();
 
 }  // namespace plinthor::platform

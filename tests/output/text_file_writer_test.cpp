@@ -1,10 +1,20 @@
-// The text file writer: the exact bytes, the progress it reports, and that
-// a failed or stopped save leaves an earlier file as it was.
+// The text file writer: the exact bytes, the progress it reports, that a
+// failed or stopped save leaves an earlier file as it was, and that a pipe or
+// a device is written into and stays what it is.
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <cerrno>
+#include <cstring>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include "output/text_file_writer.h"
 
@@ -139,6 +149,69 @@ TEST_F(TextFileWriter, AStoppedSaveLeavesTheOldFileAndNoLeftovers) {
         EXPECT_EQ(SaveAlignedText(Numbered(10000), path, hooks).status, SaveOutcome::Status::Stopped) << allowed;
         EXPECT_EQ(ReadAll(path), "old contents");
         EXPECT_EQ(Entries(), QStringList{u"r.txt"_qs});
+    }
+}
+
+TEST_F(TextFileWriter, ANamedPipeReceivesTheTextAndStaysAPipe) {
+    const QString path = Path(u"results"_qs);
+    const QByteArray local = QFile::encodeName(path);
+    ASSERT_EQ(mkfifo(local.constData(), 0600), 0);
+    // The test holds a writing end of its own until the save is done, so the
+    // reader sees the end of the text only then, and a save that replaced the
+    // pipe would leave the reader with nothing rather than waiting for ever.
+    const int readEnd = open(local.constData(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(readEnd, 0);
+    const int heldOpen = open(local.constData(), O_WRONLY | O_NONBLOCK);
+    ASSERT_GE(heldOpen, 0);
+    ASSERT_EQ(fcntl(readEnd, F_SETFL, 0), 0);
+    QByteArray received;
+    std::thread reader([&] {
+        char chunk[4096];
+        for (ssize_t n; (n = read(readEnd, chunk, sizeof chunk)) != 0;)
+            if (n > 0) received.append(chunk, n);
+            else if (errno != EINTR) break;
+    });
+    Recorded rec;
+    const SaveOutcome outcome = SaveAlignedText(Numbered(30000), path, rec.Hooks());
+    close(heldOpen);
+    reader.join();
+    close(readEnd);
+    EXPECT_TRUE(outcome.Saved()) << outcome.description.toStdString();
+    EXPECT_EQ(received.size(), 22 * 30001);
+    EXPECT_TRUE(received.endsWith("result number 30000\t\r\n"));
+    EXPECT_TRUE(rec.Has(100, u"Done."_qs));
+    struct stat st {};
+    ASSERT_EQ(lstat(local.constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_EQ(Entries(), QStringList{});  // QDir::Files lists no pipe: nothing else was made
+}
+
+TEST_F(TextFileWriter, AFullDeviceFailsWithTheSystemsWordsAndStaysADevice) {
+    // As root a full device made for the test, so a save that replaced
+    // devices could not replace the system's; anyone else cannot replace it.
+    QString path = u"/dev/full"_qs;
+    if (geteuid() == 0) {
+        path = Path(u"full"_qs);
+        if (mknod(QFile::encodeName(path).constData(), S_IFCHR | 0666, makedev(1, 7)) != 0)
+            GTEST_SKIP() << "cannot make a device: " << std::strerror(errno);
+        const int fd = open(QFile::encodeName(path).constData(), O_WRONLY);
+        if (fd < 0) GTEST_SKIP() << "the temporary folder does not open devices (nodev?)";
+        close(fd);
+    }
+    const struct {
+        qsizetype rows;
+        int line;
+    } cases[] = {{3, save_step::kClose}, {20000, save_step::kRows}};  // all buffered; more than the buffer
+    for (const auto& c : cases) {
+        Recorded rec;
+        const SaveOutcome outcome = SaveAlignedText(Numbered(c.rows), path, rec.Hooks());
+        EXPECT_EQ(outcome.status, SaveOutcome::Status::Failed) << c.rows;
+        EXPECT_EQ(outcome.line, c.line) << c.rows;
+        EXPECT_EQ(outcome.description, u"No space left on device"_qs);
+        EXPECT_FALSE(rec.Has(100, u"Done."_qs));
+        struct stat st {};
+        ASSERT_EQ(lstat(QFile::encodeName(path).constData(), &st), 0);
+        EXPECT_TRUE(S_ISCHR(st.st_mode) && st.st_rdev == makedev(1, 7));
     }
 }
 

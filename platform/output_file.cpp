@@ -1,0 +1,147 @@
+#include "platform/output_file.h"
+
+#include <utility>
+
+namespace plinthor::platform {
+
+OutputFile::OutputFile(FileHandle handle, Kind kind, QString target, QString temporary, bool ownsHandle)
+    : handle_(handle), kind_(kind), ownsHandle_(ownsHandle), target_(std::move(target)),
+      temporary_(std::move(temporary)) {}
+
+OutputFile OutputFile::Failed(const QString& description) {
+    OutputFile file;
+    file.error_ = description;
+    return file;
+}
+
+OutputFile OutputFile::Open(const QString& path, Mode mode) {
+    const PathTarget at = LookAtPath(path);
+    if (!at.error.isEmpty()) return Failed(at.error);
+    QString error;
+    PathKind kind = at.kind;
+    if (kind == PathKind::Folder) return Failed(QStringLiteral("%1 is a folder").arg(path));
+    if (kind == PathKind::Device || kind == PathKind::OpenedFile) {
+        const FileHandle handle = OpenForWriting(at.path, kind == PathKind::OpenedFile, error);
+        if (handle == kNoFile) return Failed(error);
+        if (kind == PathKind::OpenedFile || KindOfOpenFile(handle) != PathKind::RegularFile)
+            return OutputFile(handle, Kind::Stream, at.path, {}, true);
+        // A regular file took the device's place since it was looked at: it is
+        // replaced as one, never written into.
+        QString ignored;
+        CloseFile(handle, ignored);
+        kind = PathKind::RegularFile;
+    }
+    if (mode == Mode::Direct) {
+        const FileHandle handle = CreateOrTruncate(at.path, error);
+        if (handle == kNoFile) return Failed(error);
+        return OutputFile(handle, Kind::InPlace, at.path, {}, true);
+    }
+    const bool replacing = kind == PathKind::RegularFile;
+    QString temporary;
+    const FileHandle handle = CreateFileBeside(at.path, replacing, temporary, error);
+    if (handle == kNoFile) return Failed(error);
+    // Some file systems keep no permissions; the text matters more than they do.
+    QString ignored;
+    if (replacing) CopyPermissions(at.path, handle, ignored);
+    return OutputFile(handle, Kind::Temporary, at.path, temporary, true);
+}
+
+OutputFile OutputFile::OnStandardOutput() {
+    return OutputFile(platform::StandardOutput(), Kind::Stream, {}, {}, false);
+}
+
+OutputFile::OutputFile(OutputFile&& other) noexcept { *this = std::move(other); }
+
+OutputFile& OutputFile::operator=(OutputFile&& other) noexcept {
+    if (this != &other) {
+        Cancel();
+        handle_ = std::exchange(other.handle_, kNoFile);
+        kind_ = other.kind_;
+        ownsHandle_ = other.ownsHandle_;
+        target_ = std::move(other.target_);
+        temporary_ = std::move(other.temporary_);
+        buffer_ = std::move(other.buffer_);
+        error_ = std::move(other.error_);
+    }
+    return *this;
+}
+
+OutputFile::~OutputFile() { Cancel(); }
+
+bool OutputFile::Write(QByteArrayView bytes) {
+    if (!IsOpen()) {
+        if (error_.isEmpty()) error_ = QStringLiteral("The file is not open");
+        return false;
+    }
+    if (buffer_.size() + bytes.size() <= kBufferSize) {
+        buffer_.append(bytes);
+        return true;
+    }
+    if (!Flush()) return false;
+    if (bytes.size() < kBufferSize) {
+        buffer_.append(bytes);
+        return true;
+    }
+    QString error;
+    return WriteAll(handle_, bytes, error) || GiveUp(error);
+}
+
+bool OutputFile::Flush() {
+    QString error;
+    if (!WriteAll(handle_, buffer_, error)) return GiveUp(error);
+    buffer_.clear();
+    return true;
+}
+
+bool OutputFile::Commit() {
+    if (!IsOpen()) {
+        if (error_.isEmpty()) error_ = QStringLiteral("The file is not open");
+        return false;
+    }
+    if (!Flush()) return false;
+    QString error;
+    if (kind_ == Kind::Temporary && !SyncToDisk(handle_, error)) return GiveUp(error);
+    if (ownsHandle_ && !CloseFile(handle_, error)) {
+        handle_ = kNoFile;  // closed even so
+        return GiveUp(error);
+    }
+    handle_ = kNoFile;
+    if (kind_ == Kind::Temporary && !MoveOver(temporary_, target_, error)) return GiveUp(error);
+    Reset();
+    return true;
+}
+
+void OutputFile::Cancel() {
+    if (IsOpen()) GiveUp({});
+}
+
+bool OutputFile::GiveUp(const QString& description) {
+    QString ignored;
+    if (IsOpen() && ownsHandle_) CloseFile(handle_, ignored);
+    handle_ = kNoFile;
+    if (kind_ == Kind::Temporary) RemoveFile(temporary_);
+    if (kind_ == Kind::InPlace) RemoveFile(target_);
+    Reset();
+    error_ = description;
+    return false;
+}
+
+void OutputFile::Reset() {
+    handle_ = kNoFile;
+    kind_ = Kind::Stream;
+    temporary_.clear();
+    target_.clear();
+    buffer_.clear();
+}
+
+OutputDevice::OutputDevice(OutputFile& file) : file_(file) { open(QIODevice::WriteOnly | QIODevice::Unbuffered); }
+
+qint64 OutputDevice::readData(char*, qint64) { return -1; }
+
+qint64 OutputDevice::writeData(const char* data, qint64 size) {
+    if (file_.Write(QByteArrayView(data, size))) return size;
+    setErrorString(file_.ErrorDescription());
+    return -1;
+}
+
+}  // namespace plinthor::platform

@@ -1,0 +1,122 @@
+// OutputFile: the one writer of files every output uses (the window's text
+// file, the batch command's --output and --to-text). What it does depends on
+// what is at the path, once symbolic links are followed:
+// - nothing, or a regular file: the bytes go to a hidden temporary file
+//   beside it, which takes the file's name on Commit(), after it is synced
+//   to disk. Until then the old file stays as it was, and a failure or a
+//   Cancel() leaves it so and removes the temporary file. A replaced file
+//   keeps its permissions; a new file gets those of any new file (umask).
+//   A link to a regular file stays a link; the file it points to is replaced.
+// - a named pipe, a device (/dev/null, a terminal), a socket: written
+//   straight into; never replaced, truncated or removed. A named pipe waits
+//   in Open() until it has a reader.
+// - a file some process holds open, reached through /dev/stdout or
+//   /dev/fd/N: written at its end, never replaced.
+// - a folder: Open() fails.
+// Direct mode writes a regular file in place instead, for many small files.
+//
+// Errors are values: a call that fails returns false, and ErrorDescription()
+// gives the cause in the system's words ("No space left on device"). The
+// first failure gives the file up at once: its temporary or partial file is
+// removed, and every later call fails with the same description.
+//
+// The POSIX calls live in system_posix.cpp (system.h); OutputDevice lets the
+// writers that take a QIODevice write into an OutputFile.
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QIODevice>
+#include <QString>
+
+#include "platform/system.h"
+
+namespace plinthor::platform {
+
+class OutputFile {
+public:
+    enum class Mode {
+        // Atomic replacement of a regular file, as described above. The default.
+        Replace,
+        // A regular file is created or truncated and written in place, and not
+        // synced to disk: for thousands of small files in a folder of their own
+        // (--to-text), where a sync per file would cost far more than the
+        // writing. A failed write removes the file, so nothing incomplete is
+        // left; what the file held before is lost. Anything else is written as
+        // in Replace mode.
+        Direct,
+    };
+
+    // Opens `path` for writing; IsOpen() tells whether that worked.
+    static OutputFile Open(const QString& path, Mode mode = Mode::Replace);
+    // The process's standard output, written straight into and left open on
+    // Commit(). Whatever else writes there must be flushed before this writes.
+    static OutputFile OnStandardOutput();
+
+    OutputFile() = default;  // closed, with no error
+    OutputFile(OutputFile&& other) noexcept;
+    OutputFile& operator=(OutputFile&& other) noexcept;
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+    // Cancels, unless committed.
+    ~OutputFile();
+
+    // True from a successful Open() until Commit(), Cancel() or a failure.
+    bool IsOpen() const { return handle_ != kNoFile; }
+    // Why the last call failed; empty when nothing failed.
+    const QString& ErrorDescription() const { return error_; }
+
+    // Writes all of `bytes` or fails. Small pieces are gathered in a buffer
+    // of kBufferSize bytes, so they cost no system call each.
+    bool Write(QByteArrayView bytes);
+    // Writes out what is buffered and completes the file: the temporary file
+    // is synced and renamed into place; a file written in place is closed.
+    bool Commit();
+    // Gives the file up: a temporary file, or one Direct mode created or
+    // truncated, is removed; a pipe or a device is only closed.
+    void Cancel();
+
+    static constexpr qsizetype kBufferSize = 64 * 1024;
+
+private:
+    // What Commit() and a failure do with the file.
+    enum class Kind {
+        Temporary,  // replaces `target_` on Commit(); removed on failure
+        InPlace,    // `target_` written in place; removed on failure
+        Stream,     // never renamed or removed
+    };
+
+    OutputFile(FileHandle handle, Kind kind, QString target, QString temporary, bool ownsHandle);
+    static OutputFile Failed(const QString& description);
+
+    bool Flush();
+    // Closes the file and removes what this wrote; `description` says why.
+    bool GiveUp(const QString& description);
+    void Reset();
+
+    FileHandle handle_ = kNoFile;
+    Kind kind_ = Kind::Stream;
+    bool ownsHandle_ = true;
+    QString target_;     // the file written, its links followed
+    QString temporary_;  // the temporary file, for Kind::Temporary
+    QByteArray buffer_;
+    QString error_;
+};
+
+// An open, write-only QIODevice over an OutputFile, for the writers that
+// take one. A failed write sets errorString() to the file's description.
+// It neither commits nor cancels: the OutputFile's owner does.
+class OutputDevice : public QIODevice {
+public:
+    explicit OutputDevice(OutputFile& file);
+    bool isSequential() const override { return true; }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override;
+    qint64 writeData(const char* data, qint64 size) override;
+
+private:
+    OutputFile& file_;
+};
+
+}  // namespace plinthor::platform
