@@ -10,7 +10,14 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <thread>
 
 #include "cli/batch_options.h"
 #include "cli/progress.h"
@@ -223,6 +230,80 @@ TEST_F(Batch, JsonLinesAndWorkbook) {
     EXPECT_EQ(Run({"--output", "r.txt", "--files-from", "none.txt"}).status, 2);
     EXPECT_EQ(Read(dir_.filePath(QStringLiteral("r.txt"))), QByteArray("earlier"));
     EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral(".r.")).size(), 0);
+}
+
+// Outputs that are not regular files are written into and stay what they
+// are; "-o -" is standard output.
+TEST_F(Batch, OutputIntoAPipeADeviceOrStandardOutput) {
+    const QString a = Rtf(QStringLiteral("a.rtf"), "Apple\\par pear");
+    const QByteArray expected = "Apple\r\npear\r\n";
+
+    EXPECT_EQ(Run({"--format", "clipboard", "-o", "-", a}).out, expected);
+
+    const QString fifo = dir_.filePath(QStringLiteral("results.fifo"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    QByteArray fromPipe;
+    std::thread reader([&] {
+        QFile f(fifo);
+        if (f.open(QIODevice::ReadOnly)) fromPipe = f.readAll();
+    });
+    const Outcome piped = Run({"--format", "clipboard", "--output", fifo, a});
+    reader.join();
+    EXPECT_EQ(piped.status, 0) << piped.err.constData();
+    EXPECT_EQ(fromPipe, expected);
+    struct stat st {};
+    ASSERT_EQ(stat(QFile::encodeName(fifo).constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+
+    if (geteuid() != 0) GTEST_SKIP() << "making a character device needs root";
+    const QString null = dir_.filePath(QStringLiteral("null"));
+    ASSERT_EQ(mknod(QFile::encodeName(null).constData(), S_IFCHR | 0666, makedev(1, 3)), 0);
+    for (const char* format : {"text", "jsonl", "xlsx"}) {
+        const Outcome o = Run({"--format", format, "--output", null, a});
+        EXPECT_EQ(o.status, 0) << format << ": " << o.err.constData();
+        ASSERT_EQ(stat(QFile::encodeName(null).constData(), &st), 0);
+        EXPECT_TRUE(S_ISCHR(st.st_mode)) << format;
+    }
+}
+
+// On a full disk nothing is left half-written, and the cause is in words.
+TEST_F(Batch, AFullDiskLeavesNoPartialFiles) {
+    if (geteuid() != 0) GTEST_SKIP() << "mounting a small file system needs root";
+    const QString small = dir_.filePath(QStringLiteral("small"));
+    QDir().mkpath(small);
+    if (mount("tmpfs", QFile::encodeName(small).constData(), "tmpfs", 0, "size=64k") != 0)
+        GTEST_SKIP() << "cannot mount a tmpfs here: " << std::strerror(errno);
+    struct Unmount {
+        QString path;
+        ~Unmount() { umount2(QFile::encodeName(path).constData(), MNT_DETACH); }
+    } unmount{small};
+    QStringList files;
+    for (int i = 0; i < 6; ++i)
+        files << Rtf(QStringLiteral("in/doc%1.rtf").arg(i), "line\\par " + QByteArray(30000, 'a' + i));
+    const Outcome toText = Run(QStringList{"--to-text", small, "-j", "2"} << files);
+    EXPECT_EQ(toText.status, 1);
+    EXPECT_TRUE(toText.err.contains("No space left on device")) << toText.err.constData();
+    EXPECT_FALSE(toText.err.contains("Unknown error")) << toText.err.constData();
+    // Every text there is whole; the ones that did not fit are not there.
+    const QStringList written = QDir(small).entryList(QDir::Files | QDir::Hidden);
+    EXPECT_FALSE(written.isEmpty());
+    for (const QString& name : written) {
+        const QByteArray text = Read(small + u'/' + name);
+        EXPECT_TRUE(text.startsWith("line\r\n") && text.size() == 6 + 30000) << name.toStdString();
+    }
+    EXPECT_LT(written.size(), 6);
+
+    // --output: an earlier file stays as it was.
+    QFile earlier(small + QStringLiteral("/r.txt"));
+    for (const QString& name : written) QFile::remove(small + u'/' + name);
+    ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+    earlier.write("earlier");
+    earlier.close();
+    const Outcome output = Run(QStringList{"--output", earlier.fileName()} << files);
+    EXPECT_EQ(output.status, 3);
+    EXPECT_TRUE(output.err.contains("No space left on device")) << output.err.constData();
+    EXPECT_EQ(Read(earlier.fileName()), QByteArray("earlier"));
+    EXPECT_EQ(QDir(small).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("r.txt")});
 }
 
 }  // namespace
