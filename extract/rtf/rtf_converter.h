@@ -3,7 +3,9 @@
 // paragraph end and line break, a tab between table cells and one line per
 // table row. Headers, footers, footnote bodies, comments, hidden and deleted
 // text, pictures, objects' data and field instructions are not body text;
-// field results, text boxes and list numbers are.
+// field results, text boxes and list numbers are. A list paragraph shows the
+// mark its writer stored (\listtext, \pntext); without one, the mark a word
+// processor computes from the list table (ListTable, rtf_lists.h).
 //
 // It reads the bytes once (RtfTokenizer), keeps the group state on an
 // explicit stack, and decodes 8-bit text through the code page of the current
@@ -11,8 +13,9 @@
 // documents, so convert many files with one converter per thread.
 //
 // Hostile input has named limits (group depth, \uc skip, control-word length
-// and \bin length in the tokenizer); nothing in the input can make it
-// recurse, allocate without bound or read outside the buffer.
+// and \bin length in the tokenizer, list table sizes in rtf_lists.h, and
+// list marks of at most half the input's size in all); nothing in the input
+// can make it recurse, allocate without bound or read outside the buffer.
 #pragma once
 
 #include <QString>

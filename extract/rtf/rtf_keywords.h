@@ -46,6 +46,16 @@ enum class KeywordKind : std::uint8_t {
     X(aftnnchi, Action, 0) X(listtext, Destination, 0) X(pntext, Destination, 0)\
     X(pn, Destination, 0) X(pntxta, Destination, 0) X(pntxtb, Destination, 0)        \
     X(pnlvlblt, Action, 0) X(pnf, Action, 0)         \
+    /* list definitions and the paragraphs that use them */                    \
+    X(listtable, Destination, 0) X(list, Destination, 0)                       \
+    X(listlevel, Destination, 0) X(leveltext, Destination, 0)                  \
+    X(levelnumbers, Destination, 0) X(listoverridetable, Destination, 0)       \
+    X(listoverride, Destination, 0) X(lfolevel, Destination, 0)                \
+    X(listid, Action, 0) X(levelnfc, Action, 0) X(levelnfcn, Action, 0)        \
+    X(levelfollow, Action, 0) X(levelstartat, Action, 0)                      \
+    X(levelnorestart, Action, 0) X(levellegal, Action, 0)                      \
+    X(listoverridestartat, Action, 0) X(pard, Action, 0) X(ls, Action, 0)      \
+    X(ilvl, Action, 0)                                                         \
     X(shp, Destination, 0) X(shpinst, Destination, 0) X(shptxt, Destination, 0)               \
     X(shpgrp, Destination, 0) X(object, Destination, 0) X(result, Destination, 0)             \
     X(do, Destination, 0) X(dptxbxtext, Destination, 0)                                \
@@ -76,9 +86,8 @@ enum class KeywordKind : std::uint8_t {
     X(txe, Skip, 0) X(bkmkstart, Skip, 0) X(bkmkend, Skip, 0)                  \
     X(nonesttables, Skip, 0) X(objdata, Skip, 0) X(objclass, Skip, 0)          \
     X(objname, Skip, 0) X(objalias, Skip, 0) X(objsect, Skip, 0)               \
-    X(objtime, Skip, 0) X(listtable, Skip, 0) X(listoverridetable, Skip, 0)    \
-    X(listpicture, Skip, 0) X(listname, Skip, 0) X(leveltext, Skip, 0)         \
-    X(levelnumbers, Skip, 0) X(pnseclvl, Skip, 0)               \
+    X(objtime, Skip, 0) X(listpicture, Skip, 0) X(listname, Skip, 0)          \
+    X(pnseclvl, Skip, 0)                                                       \
     X(revtbl, Skip, 0)                   \
     X(rsidtbl, Skip, 0) X(generator, Skip, 0) X(themedata, Skip, 0)            \
     X(colorschememapping, Skip, 0) X(datastore, Skip, 0)                       \
