@@ -23,7 +23,8 @@ bool IsBlank(char16_t u) { return u == ' ' || u == '\t' || u == '\r' || u == '\n
 
 // The growing UTF-16 text of one document. Writers reserve room first and
 // then store through a raw pointer, so the hot loops pay no per-character
-// capacity check.
+// capacity check. Positions count from the document's start: units handed
+// to a sink (Flush) leave the buffer but stay counted.
 class Utf16Buffer {
 public:
     char16_t* Reserve(std::size_t n) {
@@ -35,16 +36,44 @@ public:
         if (size_ == capacity_) Grow(1);
         data_[size_++] = u;
     }
-    std::size_t Size() const { return size_; }
-    char16_t At(std::size_t i) const { return data_[i]; }
-    void Truncate(std::size_t n) { size_ = n; }
-    void Clear() { size_ = 0; }
+    std::size_t Size() const { return flushed_ + size_; }
+    std::size_t Flushed() const { return flushed_; }
+    std::size_t Held() const { return size_; }
+    char16_t At(std::size_t i) const { return data_[i - flushed_]; }
+    // The last unit, handed over or not; 0 when there is none.
+    char16_t Last() const { return size_ ? data_[size_ - 1] : lastFlushed_; }
+    // Text already handed over cannot be taken back.
+    void Truncate(std::size_t n) { size_ = n > flushed_ ? n - flushed_ : 0; }
+    void Clear() {
+        size_ = flushed_ = 0;
+        lastFlushed_ = 0;
+    }
     QString Copy() const { return QString(reinterpret_cast<const QChar*>(data_.get()), static_cast<qsizetype>(size_)); }
+    // Hands the units before position `upTo` to `sink` in pieces of at most
+    // `pieceUnits` (at least 2), never cutting a surrogate pair, and keeps
+    // the rest.
+    void Flush(std::size_t upTo, std::size_t pieceUnits, TextSink& sink) {
+        const char16_t* p = data_.get();
+        std::size_t n = upTo - flushed_;
+        if (n == 0) return;
+        lastFlushed_ = p[n - 1];
+        while (n > 0) {
+            std::size_t k = std::min(n, pieceUnits);
+            if (k < n && IsHighSurrogate(p[k - 1])) --k;
+            sink.Append(std::u16string_view(p, k));
+            p += k;
+            n -= k;
+        }
+        size_ -= upTo - flushed_;
+        std::memmove(data_.get(), p, size_ * sizeof(char16_t));
+        flushed_ = upTo;
+    }
     // Gives memory back after an unusually large document.
     void Trim(std::size_t keep) {
         if (capacity_ > keep) {
             data_.reset();
-            capacity_ = size_ = 0;
+            capacity_ = 0;
+            Clear();
         }
     }
 
@@ -59,8 +88,10 @@ private:
     }
 
     std::unique_ptr<char16_t[]> data_;
-    std::size_t size_ = 0;
+    std::size_t size_ = 0;      // units held
     std::size_t capacity_ = 0;
+    std::size_t flushed_ = 0;   // units handed over: the position of data_[0]
+    char16_t lastFlushed_ = 0;
 };
 
 enum class Dest : std::uint8_t {
@@ -146,14 +177,21 @@ QString ConvertResult::Description() const {
 
 class RtfConverter::Impl {
 public:
-    Impl() { stack_.reserve(kMaxGroupDepth); }
+    explicit Impl(std::size_t pieceUnits) : pieceUnits_(std::max<std::size_t>(pieceUnits, 2)) {
+        stack_.reserve(kMaxGroupDepth);
+    }
 
-    ConvertResult Convert(std::string_view bytes);
+    // The text to `sink`, or kept whole for result.text when it is null.
+    ConvertResult Convert(std::string_view bytes, TextSink* sink);
 
 private:
     // --- document level ---
     void Reset();
     ConvertResult Finish(ConvertStatus status, std::size_t offset);
+    // The conversion proper; with kPieces, text goes to sink_ as it comes.
+    template <bool kPieces>
+    ConvertResult Run(std::string_view bytes);
+    void FlushOutput();
 
     // --- token handlers ---
     void OnGroupStart();
@@ -201,11 +239,13 @@ private:
     void RowEnd(bool nested);
     void CloseBox(const GroupState& s);
     void CloseNumbering(const GroupState& s);
-    void RecomputeLineStart();
 
     CodePages codePages_;
     RtfTokenizer* tok_ = nullptr;
     Utf16Buffer out_;
+    TextSink* sink_ = nullptr;
+    const std::size_t pieceUnits_;
+    std::size_t flushAt_ = 0;  // out_.Held() at which to hand text to sink_ again
     std::u16string scratch_;
     std::vector<GroupState> stack_;
     GroupState* st_ = nullptr;
@@ -231,6 +271,7 @@ private:
 
     // lines and table rows
     std::size_t lineStart_ = 0;     // where the current line begins in out_
+    std::size_t prevLineStart_ = 0;  // where the line before it began
     std::size_t lastParEnd_ = ~std::size_t{0};  // out_ size right after the last paragraph end
     std::size_t lastCellTab_ = ~std::size_t{0};
     std::size_t rowStart_ = 0;
@@ -277,7 +318,7 @@ void RtfConverter::Impl::Reset() {
     pendingNeedsTrail_ = false;
     highSurrogate_ = 0;
     separatorPending_ = false;
-    lineStart_ = 0;
+    lineStart_ = prevLineStart_ = 0;
     lastParEnd_ = lastCellTab_ = ~std::size_t{0};
     rowStart_ = 0;
     cellsInRow_ = 0;
@@ -293,9 +334,16 @@ void RtfConverter::Impl::Reset() {
     markEnd_ = ~std::size_t{0};
 }
 
-ConvertResult RtfConverter::Impl::Convert(std::string_view bytes) {
+ConvertResult RtfConverter::Impl::Convert(std::string_view bytes, TextSink* sink) {
     Reset();
+    sink_ = sink;
+    flushAt_ = pieceUnits_;
     markBudget_ = bytes.size() / 2;
+    return sink ? Run<true>(bytes) : Run<false>(bytes);
+}
+
+template <bool kPieces>
+ConvertResult RtfConverter::Impl::Run(std::string_view bytes) {
     const auto* begin = reinterpret_cast<const unsigned char*>(bytes.data());
     const unsigned char* end = begin + bytes.size();
     if (bytes.empty()) return Finish(ConvertStatus::Empty, 0);
@@ -349,7 +397,18 @@ ConvertResult RtfConverter::Impl::Convert(std::string_view bytes) {
             OnHexByte(t.symbol);
             break;
         case TokenType::Text:
-            OnText(t.begin, t.end);
+            if (kPieces && static_cast<std::size_t>(t.end - t.begin) > pieceUnits_) {
+                // A long run (a whole document on one line) goes out in
+                // slices, so the text held back stays small.
+                for (const unsigned char* s = t.begin; s < t.end;) {
+                    const unsigned char* e = s + std::min(static_cast<std::size_t>(t.end - s), pieceUnits_);
+                    OnText(s, e);
+                    s = e;
+                    if (out_.Held() >= flushAt_) FlushOutput();
+                }
+            } else {
+                OnText(t.begin, t.end);
+            }
             break;
         case TokenType::Binary:
             ConsumeSkipUnit();  // the payload is data, never text
@@ -357,6 +416,9 @@ ConvertResult RtfConverter::Impl::Convert(std::string_view bytes) {
         }
         first = false;
         starred = false;
+        if constexpr (kPieces) {
+            if (out_.Held() >= flushAt_) FlushOutput();
+        }
     }
     return Finish(ConvertStatus::Truncated, bytes.size());
 }
@@ -370,12 +432,33 @@ ConvertResult RtfConverter::Impl::Finish(ConvertStatus status, std::size_t offse
         FlushSurrogate();
         // The last paragraph's mark ends the document, not a line.
         if (lastParEnd_ == out_.Size() && out_.Size() >= 2) out_.Truncate(out_.Size() - 2);
-        result.text = out_.Copy();
+        if (sink_)
+            out_.Flush(out_.Size(), pieceUnits_, *sink_);
+        else
+            result.text = out_.Copy();
     }
     constexpr std::size_t kKeepBuffer = std::size_t{32} << 20;
     out_.Trim(kKeepBuffer);
     if (stack_.capacity() > static_cast<std::size_t>(kMaxGroupDepth)) stack_.shrink_to_fit();
     return result;
+}
+
+// Hands over the text no later byte can change. What can still change: the
+// text of an open \*\pn group (dropped when it closes), a note mark at the
+// end (rewritten when its note says it is an endnote), and the last units
+// (a row drops its last tab, a text box or the document its last paragraph
+// end; one after another, such cuts take at most kTailUnits).
+void RtfConverter::Impl::FlushOutput() {
+    constexpr std::size_t kTailUnits = 3;
+    std::size_t edit = out_.Size();
+    for (const GroupState& g : stack_)
+        if (g.onClose == GroupState::OnClose::Numbering) edit = std::min(edit, g.start);
+    std::size_t keep = edit >= kTailUnits ? edit - kTailUnits : 0;
+    if (markEnd_ != ~std::size_t{0} && markEnd_ + kTailUnits >= edit) keep = std::min(keep, markStart_);
+    if (keep > out_.Flushed() && IsHighSurrogate(out_.At(keep - 1))) --keep;
+    if (keep > out_.Flushed()) out_.Flush(keep, pieceUnits_, *sink_);
+    // When little could go, wait for as much again before looking anew.
+    flushAt_ = out_.Held() + pieceUnits_;
 }
 
 // ---------------------------------------------------------------- groups
@@ -631,7 +714,7 @@ bool RtfConverter::Impl::OnWord(const Token& t, bool first, bool /*starred*/) {
             st_->onClose = GroupState::OnClose::TextBox;
             st_->start = out_.Size();
             FlushPending();
-            if (out_.Size() > lineStart_ && !IsBlank(out_.At(out_.Size() - 1))) separatorPending_ = true;
+            if (out_.Size() > lineStart_ && !IsBlank(out_.Last())) separatorPending_ = true;
             st_->outerParagraphOpen = paragraphOpen_;
             st_->outerListText = listTextInParagraph_;
             EndParagraph();
@@ -802,7 +885,7 @@ void RtfConverter::Impl::PrepareOutput(char16_t next) {
     FlushSurrogate();
     if (separatorPending_) {
         separatorPending_ = false;
-        if (!IsBlank(next) && out_.Size() > lineStart_ && !IsBlank(out_.At(out_.Size() - 1))) out_.Put(u' ');
+        if (!IsBlank(next) && out_.Size() > lineStart_ && !IsBlank(out_.Last())) out_.Put(u' ');
     }
 }
 
@@ -888,7 +971,7 @@ void RtfConverter::Impl::EmitNoteMark() {
 void RtfConverter::Impl::ConvertMarkToEndnote() {
     // The mark was written before its note said it is an endnote; endnotes
     // are counted and numbered on their own.
-    if (markEnd_ != out_.Size() || footnotes_ == 0) return;
+    if (markEnd_ != out_.Size() || footnotes_ == 0 || markStart_ < out_.Flushed()) return;
     out_.Truncate(markStart_);
     --footnotes_;
     ++endnotes_;
@@ -1108,6 +1191,7 @@ void RtfConverter::Impl::LineEnd(bool paragraph) {
     o[0] = u'\r';
     o[1] = u'\n';
     out_.Commit(2);
+    prevLineStart_ = lineStart_;
     lineStart_ = out_.Size();
     if (paragraph) {
         lastParEnd_ = lineStart_;
@@ -1162,7 +1246,7 @@ void RtfConverter::Impl::CloseBox(const GroupState& box) {
     if (lastParEnd_ == out_.Size() && out_.Size() >= box.start + 2) {
         out_.Truncate(out_.Size() - 2);
         lastParEnd_ = ~std::size_t{0};
-        RecomputeLineStart();
+        lineStart_ = prevLineStart_;
     }
     if (out_.Size() > box.start) separatorPending_ = true;
     paragraphOpen_ = box.outerParagraphOpen;
@@ -1178,18 +1262,13 @@ void RtfConverter::Impl::CloseNumbering(const GroupState& pn) {
     }
 }
 
-void RtfConverter::Impl::RecomputeLineStart() {
-    std::size_t i = out_.Size();
-    while (i > 0 && out_.At(i - 1) != u'\n') --i;
-    lineStart_ = i;
-}
-
 // ---------------------------------------------------------------- public
 
-RtfConverter::RtfConverter() : impl_(std::make_unique<Impl>()) {}
+RtfConverter::RtfConverter(std::size_t pieceUnits) : impl_(std::make_unique<Impl>(pieceUnits)) {}
 RtfConverter::~RtfConverter() = default;
 
-ConvertResult RtfConverter::Convert(std::string_view bytes) { return impl_->Convert(bytes); }
+ConvertResult RtfConverter::Convert(std::string_view bytes) { return impl_->Convert(bytes, nullptr); }
+ConvertResult RtfConverter::Convert(std::string_view bytes, TextSink& sink) { return impl_->Convert(bytes, &sink); }
 
 ConvertResult ConvertRtf(std::string_view bytes) {
     thread_local RtfConverter converter;

@@ -14,9 +14,20 @@ namespace plinthor {
 ConversionError::ConversionError(QString description)
     : description_(std::move(description)), utf8_(description_.toStdString()) {}
 
+// Keeps the text of ConvertToView.
+class TextCollector : public rtf::TextSink {
+public:
+    explicit TextCollector(std::u16string& text) : text_(text) {}
+    void Append(std::u16string_view piece) override { text_.append(piece); }
+
+private:
+    std::u16string& text_;
+};
+
 class RtfFileConverter::Buffer {
 public:
     rtf::RtfConverter converter;
+    std::u16string text;  // ConvertToView's
 
     // Reads the whole file into the reused buffer.
     std::string_view Read(const QString& path) {
@@ -70,7 +81,7 @@ private:
 RtfFileConverter::RtfFileConverter() : buffer_(std::make_unique<Buffer>()) {}
 RtfFileConverter::~RtfFileConverter() = default;
 
-QString RtfFileConverter::Convert(const QString& path) {
+std::string_view RtfFileConverter::Read(const QString& path) {
     std::string_view bytes;
     try {
         bytes = buffer_->Read(path);
@@ -79,6 +90,16 @@ QString RtfFileConverter::Convert(const QString& path) {
         throw ConversionError(QStringLiteral("There is not enough memory to read the file."));
     }
     bytesRead_ += static_cast<qint64>(bytes.size());
+    return bytes;
+}
+
+void RtfFileConverter::Finish(const rtf::ConvertResult& result) {
+    buffer_->Trim();
+    if (!result.HasText()) throw ConversionError(result.Description());
+}
+
+QString RtfFileConverter::Convert(const QString& path) {
+    const std::string_view bytes = Read(path);
     rtf::ConvertResult result;
     try {
         result = buffer_->converter.Convert(bytes);
@@ -86,9 +107,31 @@ QString RtfFileConverter::Convert(const QString& path) {
         buffer_->Trim();
         throw ConversionError(QStringLiteral("There is not enough memory to convert the file."));
     }
-    buffer_->Trim();
-    if (!result.HasText()) throw ConversionError(result.Description());
+    Finish(result);
     return std::move(result.text);
+}
+
+void RtfFileConverter::Convert(const QString& path, rtf::TextSink& sink) {
+    const std::string_view bytes = Read(path);
+    rtf::ConvertResult result;
+    try {
+        result = buffer_->converter.Convert(bytes, sink);
+    } catch (const std::bad_alloc&) {
+        buffer_->Trim();
+        throw ConversionError(QStringLiteral("There is not enough memory to convert the file."));
+    }
+    Finish(result);
+}
+
+std::u16string_view RtfFileConverter::ConvertToView(const QString& path) {
+    // The previous view is given up now, so an unusually long text's room
+    // can go back.
+    constexpr std::size_t kKeepUnits = std::size_t{16} << 20;
+    if (buffer_->text.capacity() > kKeepUnits) buffer_->text = std::u16string();
+    buffer_->text.clear();
+    TextCollector collector(buffer_->text);
+    Convert(path, collector);
+    return buffer_->text;
 }
 
 QString RtfToText(const QString& path) {
