@@ -1,8 +1,10 @@
 // RtfToText: the whole of an RTF file as plain text, for the extraction
 // modes. It reads the file, hands its bytes to an RtfConverter and turns
-// every way of failing (missing, unreadable, a folder, empty, not RTF) into
-// a ConversionError whose description the caller shows or prints. The text
-// comes back whole, or goes to a TextSink as it is produced.
+// every way of failing (missing, unreadable, a folder, not a regular file,
+// empty, not RTF) into a ConversionError whose description the caller shows
+// or prints. A named pipe, a socket or a device is refused without ever
+// waiting on it. The text comes back whole, or goes to a TextSink as it is
+// produced.
 #pragma once
 
 #include <QString>
@@ -42,7 +44,7 @@ public:
     QString Convert(const QString& path);
     // The same text to `sink` in pieces as it is produced, so the whole text
     // is never held. Throws ConversionError; a failure found before any text
-    // (missing, unreadable, empty, not RTF) sends nothing.
+    // (missing, not a regular file, unreadable, empty, not RTF) sends nothing.
     void Convert(const QString& path, rtf::TextSink& sink);
     // The same text without a copy of its own: valid until the next call on
     // this converter. Nothing is allocated once the buffers are large enough.

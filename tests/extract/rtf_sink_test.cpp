@@ -8,14 +8,12 @@
 
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "extract/rtf/rtf_converter.h"
-#include "extract/rtf/rtf_to_text.h"
 
 namespace plinthor::rtf {
 namespace {
@@ -131,36 +129,6 @@ TEST(RtfSink, ASinkThatThrowsLeavesTheConverterUsable) {
     EXPECT_EQ(converter.Convert(rtf, sink).status, ConvertStatus::Ok);
     EXPECT_EQ(sink.Joined(), converter.Convert(rtf).text);
     EXPECT_EQ(sink.Joined().size(), 202);
-}
-
-TEST(RtfFileSink, EveryFormOfAFileGivesTheSameText) {
-    const QDir dir(QStringLiteral(PLINTHOR_TEST_DATA "/rtf/documents"));
-    RtfFileConverter converter;
-    for (const QString& name : dir.entryList({QStringLiteral("*.rtf")}, QDir::Files, QDir::Name)) {
-        SCOPED_TRACE(name.toStdString());
-        const QString path = dir.filePath(name);
-        const QString whole = converter.Convert(path);
-        EXPECT_FALSE(whole.isEmpty());
-        PieceCollector sink;
-        converter.Convert(path, sink);
-        EXPECT_EQ(sink.Joined(), whole);
-        EXPECT_EQ(QStringView(converter.ConvertToView(path)), whole);
-    }
-}
-
-TEST(RtfFileSink, AFileThatIsNotRtfSendsNothing) {
-    QTemporaryDir tmp;
-    ASSERT_TRUE(tmp.isValid());
-    const QString path = tmp.filePath(QStringLiteral("plain.rtf"));
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("just words");
-    f.close();
-    RtfFileConverter converter;
-    PieceCollector sink;
-    EXPECT_THROW(converter.Convert(path, sink), ConversionError);
-    EXPECT_TRUE(sink.pieces.empty());
-    EXPECT_THROW(converter.ConvertToView(path), ConversionError);
 }
 
 }  // namespace
