@@ -2,16 +2,21 @@
 // shared corpus and on one generated 50 MB document, next to a pass that only
 // drops '{', '}' and '\' (the least work any converter does per byte) and next
 // to `tr` doing the same. Everything is read into memory before timing, so the
-// disk is not measured. After Google Benchmark's table it prints a summary:
-// per-file speeds (as timed inside the corpus run, and once more with each
-// file converted repeatedly on its own), the converter / byte pass ratio and
-// the peak memory of one big conversion; bench/RESULTS-*.md keep the figures.
+// disk is not measured, except by the RtfFileConverter runs over the corpus
+// files (from the page cache), which compare its three forms: the whole text
+// as a QString, as a view of its own buffer, and in pieces to a sink. After
+// Google Benchmark's table it prints a summary: per-file speeds (as timed
+// inside the corpus run, and once more with each file converted repeatedly on
+// its own), the converter / byte pass ratio and the peak memory of one big
+// conversion, whole and through a sink that writes UTF-8; bench/RESULTS-*.md
+// keep the figures.
 //
 // Environment: PLINTHOR_BENCH_BIG_MB sets the generated document's size
 // (default 50), e.g. a smaller one under a profiler.
 #include <benchmark/benchmark.h>
 
 #include <QString>
+#include <QStringConverter>
 #include <QTemporaryDir>
 
 #include <sys/resource.h>
@@ -32,6 +37,7 @@
 #include <vector>
 
 #include "extract/rtf/rtf_converter.h"
+#include "extract/rtf/rtf_to_text.h"
 
 namespace {
 
@@ -57,6 +63,7 @@ constexpr int kSlowestShown = 5;
 
 struct CorpusFile {
     std::string name;
+    QString path;
     std::string bytes;
     bool hasText = false;
     // Seconds of each conversion in the corpus benchmark, between its
@@ -75,6 +82,7 @@ struct BigDoc {
     qsizetype textUnits = 0;
     ConvertStatus status = ConvertStatus::Ok;
     long peakRssBeforeKiB = 0;
+    long peakRssSinkKiB = 0;  // after converting it through Utf8FileSink
     long peakRssAfterKiB = 0;
     std::optional<double> trBestSeconds;
 };
@@ -134,7 +142,8 @@ std::vector<CorpusFile> LoadCorpus(const fs::path& dir) {
             std::fprintf(stderr, "cannot read %s\n", entry.path().c_str());
             continue;
         }
-        files.push_back({entry.path().filename().string(), std::move(*bytes), false, {}});
+        files.push_back({entry.path().filename().string(), QString::fromStdString(entry.path().string()),
+                         std::move(*bytes), false, {}});
     }
     if (ec) std::fprintf(stderr, "cannot list %s: %s\n", dir.c_str(), ec.message().c_str());
     std::sort(files.begin(), files.end(), [](const CorpusFile& a, const CorpusFile& b) { return a.name < b.name; });
@@ -143,10 +152,47 @@ std::vector<CorpusFile> LoadCorpus(const fs::path& dir) {
     return files;
 }
 
+// Counts what it receives: the converter's own speed in pieces.
+class CountingSink : public plinthor::rtf::TextSink {
+public:
+    void Append(std::u16string_view piece) override { units += piece.size(); }
+    std::size_t units = 0;
+};
+
+// Encodes the pieces as UTF-8 into one reused buffer and writes them to a
+// file, as a --to-text run would.
+class Utf8FileSink : public plinthor::rtf::TextSink {
+public:
+    explicit Utf8FileSink(const char* path) : file_(std::fopen(path, "wb")) {}
+    ~Utf8FileSink() override {
+        if (file_) std::fclose(file_);
+    }
+    Utf8FileSink(const Utf8FileSink&) = delete;
+    Utf8FileSink& operator=(const Utf8FileSink&) = delete;
+
+    void Append(std::u16string_view piece) override {
+        const QStringView view(piece);
+        buffer_.resize(static_cast<std::size_t>(encoder_.requiredSpace(view.size())));
+        char* end = encoder_.appendToBuffer(buffer_.data(), view);
+        const auto n = static_cast<std::size_t>(end - buffer_.data());
+        if (file_ && std::fwrite(buffer_.data(), 1, n, file_) != n) failed = true;
+        bytes += n;
+    }
+    bool Ok() const { return file_ && !failed; }
+    std::size_t bytes = 0;
+    bool failed = false;
+
+private:
+    std::FILE* file_;
+    QStringEncoder encoder_{QStringEncoder::Utf8};
+    std::vector<char> buffer_;
+};
+
 // Writes the document with the shared generator, reads it back, then converts
-// it once and takes the peak RSS right away: at this point the process holds
-// only the libraries and the input, so the figure is that of one big
-// conversion and not of the corpus or the byte pass's output buffer.
+// it through a sink that writes UTF-8 to /dev/null and once whole, taking the
+// peak RSS after each: at this point the process holds only the libraries and
+// the input, so the figures are those of one big conversion and not of the
+// corpus or the byte pass's output buffer.
 std::optional<BigDoc> PrepareBigDoc(const QTemporaryDir& tmp, double mb) {
     BigDoc doc;
     doc.path = (tmp.path() + QStringLiteral("/big.rtf")).toStdString();
@@ -166,6 +212,13 @@ std::optional<BigDoc> PrepareBigDoc(const QTemporaryDir& tmp, double mb) {
     doc.bytes = std::move(*bytes);
 
     doc.peakRssBeforeKiB = PeakRssKiB();
+    {
+        RtfConverter converter;
+        Utf8FileSink sink("/dev/null");
+        converter.Convert(doc.bytes, sink);
+        if (!sink.Ok()) std::fprintf(stderr, "cannot write /dev/null\n");
+        doc.peakRssSinkKiB = PeakRssKiB();
+    }
     {
         RtfConverter converter;
         const plinthor::rtf::ConvertResult result = converter.Convert(doc.bytes);
@@ -242,7 +295,13 @@ private:
 };
 
 const char kCorpusBench[] = "Corpus/converter";
+const char kCorpusSinkBench[] = "Corpus/converter_to_sink";
+const char kFileQStringBench[] = "CorpusFiles/qstring";
+const char kFileViewBench[] = "CorpusFiles/view";
+const char kFileSinkBench[] = "CorpusFiles/sink";
 const char kBigConverterBench[] = "BigDoc/converter";
+const char kBigSinkBench[] = "BigDoc/converter_to_sink";
+const char kBigUtf8Bench[] = "BigDoc/converter_to_utf8";
 const char kBigBytePassBench[] = "BigDoc/byte_pass";
 
 void RegisterCorpus(std::vector<CorpusFile>& corpus) {
@@ -263,6 +322,44 @@ void RegisterCorpus(std::vector<CorpusFile>& corpus) {
         state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * totalBytes);
         state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(corpus.size()));
     })->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.4)->Repetitions(kCorpusRepetitions);
+
+    benchmark::RegisterBenchmark(kCorpusSinkBench, [&corpus, totalBytes](benchmark::State& state) {
+        RtfConverter converter;
+        CountingSink sink;
+        for ([[maybe_unused]] auto _ : state)
+            for (const CorpusFile& f : corpus) benchmark::DoNotOptimize(converter.Convert(f.bytes, sink));
+        benchmark::DoNotOptimize(sink.units);
+        state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * totalBytes);
+    })->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.4)->Repetitions(kCorpusRepetitions);
+
+    // The files as a run reads them; those that are not RTF throw, as in a run.
+    enum class Form { QString, View, Sink };
+    const auto registerFiles = [&corpus, totalBytes](const char* name, Form form) {
+        benchmark::RegisterBenchmark(name, [&corpus, totalBytes, form](benchmark::State& state) {
+            plinthor::RtfFileConverter converter;
+            CountingSink sink;
+            std::size_t units = 0;
+            for ([[maybe_unused]] auto _ : state) {
+                for (const CorpusFile& f : corpus) {
+                    try {
+                        switch (form) {
+                        case Form::QString: units += static_cast<std::size_t>(converter.Convert(f.path).size()); break;
+                        case Form::View: units += converter.ConvertToView(f.path).size(); break;
+                        case Form::Sink: converter.Convert(f.path, sink); break;
+                        }
+                    } catch (const plinthor::ConversionError&) {
+                    }
+                }
+            }
+            benchmark::DoNotOptimize(units + sink.units);
+            state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * totalBytes);
+            state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) *
+                                    static_cast<std::int64_t>(corpus.size()));
+        })->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.4)->Repetitions(kCorpusRepetitions);
+    };
+    registerFiles(kFileQStringBench, Form::QString);
+    registerFiles(kFileViewBench, Form::View);
+    registerFiles(kFileSinkBench, Form::Sink);
 }
 
 void RegisterBigDoc(const BigDoc& doc) {
@@ -273,6 +370,22 @@ void RegisterBigDoc(const BigDoc& doc) {
             plinthor::rtf::ConvertResult result = converter.Convert(doc.bytes);
             benchmark::DoNotOptimize(result);
         }
+        state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * bytes);
+    })->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.3)->Repetitions(kBigDocRepetitions);
+
+    benchmark::RegisterBenchmark(kBigSinkBench, [&doc, bytes](benchmark::State& state) {
+        RtfConverter converter;
+        CountingSink sink;
+        for ([[maybe_unused]] auto _ : state) benchmark::DoNotOptimize(converter.Convert(doc.bytes, sink));
+        benchmark::DoNotOptimize(sink.units);
+        state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * bytes);
+    })->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.3)->Repetitions(kBigDocRepetitions);
+
+    benchmark::RegisterBenchmark(kBigUtf8Bench, [&doc, bytes](benchmark::State& state) {
+        RtfConverter converter;
+        Utf8FileSink sink("/dev/null");
+        for ([[maybe_unused]] auto _ : state) benchmark::DoNotOptimize(converter.Convert(doc.bytes, sink));
+        if (!sink.Ok()) state.SkipWithError("cannot write /dev/null");
         state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * bytes);
     })->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.3)->Repetitions(kBigDocRepetitions);
 
@@ -288,6 +401,14 @@ void RegisterBigDoc(const BigDoc& doc) {
 }
 
 const char* Verdict(bool met) { return met ? "met" : "MISSED"; }
+
+// "label: N MB/s (best of R; median M)" for a benchmark that ran.
+void PrintSpeed(const SummaryReporter& reporter, const char* label, const char* bench) {
+    const std::optional<double> best = reporter.BestBytesPerSecond(bench);
+    if (!best) return;
+    std::printf("  %-27s%8.1f MB/s (best of %zu repetitions; median %.1f)\n", label, *best / kMB,
+                reporter.Repetitions(bench), *reporter.MedianBytesPerSecond(bench) / kMB);
+}
 
 void MeasureWarm(std::vector<CorpusFile>& corpus) {
     RtfConverter converter;
@@ -357,6 +478,11 @@ void PrintCorpusSummary(const std::vector<CorpusFile>& corpus, const SummaryRepo
     if (const std::optional<double> best = reporter.BestBytesPerSecond(kCorpusBench))
         std::printf("corpus throughput: %.1f MB/s (best of %zu repetitions; median %.1f MB/s)\n", *best / kMB,
                     reporter.Repetitions(kCorpusBench), *reporter.MedianBytesPerSecond(kCorpusBench) / kMB);
+    PrintSpeed(reporter, "in pieces to a sink:", kCorpusSinkBench);
+    std::printf("corpus files through RtfFileConverter (read from the page cache):\n");
+    PrintSpeed(reporter, "whole text as a QString:", kFileQStringBench);
+    PrintSpeed(reporter, "whole text as a view:", kFileViewBench);
+    PrintSpeed(reporter, "in pieces to a sink:", kFileSinkBench);
 
     if (corpus.front().seconds.empty()) return;  // the corpus benchmark was filtered out
 
@@ -406,10 +532,19 @@ void PrintBigDocSummary(const BigDoc& doc, const SummaryReporter& reporter) {
     }
     if (converter && doc.trBestSeconds)
         std::printf("  converter / tr:            %8.2f\n", *converter / kMB / (inMB / *doc.trBestSeconds));
+    PrintSpeed(reporter, "in pieces to a sink:", kBigSinkBench);
+    PrintSpeed(reporter, "as UTF-8 to /dev/null:", kBigUtf8Bench);
+
+    constexpr double kGoalSinkExtraMB = 8;
+    const double sinkExtraMB = static_cast<double>(doc.peakRssSinkKiB - doc.peakRssBeforeKiB) * 1024 / kMB;
+    std::printf("peak RSS after converting the big document as UTF-8 to /dev/null through a sink: %.1f MB, "
+                "%.1f MB over the libraries and the input (goal: at most %.0f MB: %s)\n",
+                static_cast<double>(doc.peakRssSinkKiB) * 1024 / kMB, sinkExtraMB, kGoalSinkExtraMB,
+                Verdict(sinkExtraMB <= kGoalSinkExtraMB));
 
     const double peakMB = static_cast<double>(doc.peakRssAfterKiB) * 1024 / kMB;
     const double limitMB = 3 * inMB + outMB;
-    std::printf("peak RSS after converting the big document: %.1f MB (%.1f MB before, input already read); "
+    std::printf("peak RSS after converting the big document whole: %.1f MB (%.1f MB before, input already read); "
                 "input %.1f MB, output %.1f MB; 3 x input + output = %.1f MB (goal: %s)\n",
                 peakMB, static_cast<double>(doc.peakRssBeforeKiB) * 1024 / kMB, inMB, outMB, limitMB,
                 Verdict(peakMB <= limitMB));

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "extract/rtf/rtf_codepages.h"
+#include "extract/rtf/rtf_lists.h"
 #include "extract/rtf/rtf_tokenizer.h"
 
 namespace plinthor::rtf {
@@ -22,7 +23,8 @@ bool IsBlank(char16_t u) { return u == ' ' || u == '\t' || u == '\r' || u == '\n
 
 // The growing UTF-16 text of one document. Writers reserve room first and
 // then store through a raw pointer, so the hot loops pay no per-character
-// capacity check.
+// capacity check. Positions count from the document's start: units handed
+// to a sink (Flush) leave the buffer but stay counted.
 class Utf16Buffer {
 public:
     char16_t* Reserve(std::size_t n) {
@@ -34,16 +36,44 @@ public:
         if (size_ == capacity_) Grow(1);
         data_[size_++] = u;
     }
-    std::size_t Size() const { return size_; }
-    char16_t At(std::size_t i) const { return data_[i]; }
-    void Truncate(std::size_t n) { size_ = n; }
-    void Clear() { size_ = 0; }
+    std::size_t Size() const { return flushed_ + size_; }
+    std::size_t Flushed() const { return flushed_; }
+    std::size_t Held() const { return size_; }
+    char16_t At(std::size_t i) const { return data_[i - flushed_]; }
+    // The last unit, handed over or not; 0 when there is none.
+    char16_t Last() const { return size_ ? data_[size_ - 1] : lastFlushed_; }
+    // Text already handed over cannot be taken back.
+    void Truncate(std::size_t n) { size_ = n > flushed_ ? n - flushed_ : 0; }
+    void Clear() {
+        size_ = flushed_ = 0;
+        lastFlushed_ = 0;
+    }
     QString Copy() const { return QString(reinterpret_cast<const QChar*>(data_.get()), static_cast<qsizetype>(size_)); }
+    // Hands the units before position `upTo` to `sink` in pieces of at most
+    // `pieceUnits` (at least 2), never cutting a surrogate pair, and keeps
+    // the rest.
+    void Flush(std::size_t upTo, std::size_t pieceUnits, TextSink& sink) {
+        const char16_t* p = data_.get();
+        std::size_t n = upTo - flushed_;
+        if (n == 0) return;
+        lastFlushed_ = p[n - 1];
+        while (n > 0) {
+            std::size_t k = std::min(n, pieceUnits);
+            if (k < n && IsHighSurrogate(p[k - 1])) --k;
+            sink.Append(std::u16string_view(p, k));
+            p += k;
+            n -= k;
+        }
+        size_ -= upTo - flushed_;
+        std::memmove(data_.get(), p, size_ * sizeof(char16_t));
+        flushed_ = upTo;
+    }
     // Gives memory back after an unusually large document.
     void Trim(std::size_t keep) {
         if (capacity_ > keep) {
             data_.reset();
-            capacity_ = size_ = 0;
+            capacity_ = 0;
+            Clear();
         }
     }
 
@@ -58,8 +88,10 @@ private:
     }
 
     std::unique_ptr<char16_t[]> data_;
-    std::size_t size_ = 0;
+    std::size_t size_ = 0;      // units held
     std::size_t capacity_ = 0;
+    std::size_t flushed_ = 0;   // units handed over: the position of data_[0]
+    char16_t lastFlushed_ = 0;
 };
 
 enum class Dest : std::uint8_t {
@@ -67,19 +99,31 @@ enum class Dest : std::uint8_t {
     FontTable,       // font entries: numbers, charsets and names
     Footnote,        // a footnote or endnote body: not text, but \ftnalt matters
     Other,           // any other group whose text is not body text
+    // The list table and the overrides; their words describe the list,
+    // level or override being read.
+    ListTable, List, ListLevel, LevelText, LevelNumbers, ListOverrideTable, ListOverride, OverrideLevel,
 };
+
+bool IsListDefinition(Dest d) { return d >= Dest::ListTable; }
 
 // Character and destination state, copied at "{" and restored at "}".
 struct GroupState {
     std::int32_t font = -1;  // -1: the document's default font
+    std::int32_t ls = 0;     // the paragraph's list override (\ls); 0: none
     std::size_t start = 0;  // out_ size when the group began its special part
     Dest dest = Dest::Body;
     std::uint8_t uc = 1;
+    std::uint8_t ilvl = 0;      // the paragraph's list level
     bool skip = false;          // the group's text is not body text
     bool hidden = false;        // \v
     bool deleted = false;       // \deleted
     bool fieldSkip = false;     // `skip` of the innermost \field group
     bool uprOuterSkip = false;  // `skip` outside the innermost \upr group
+    bool inMark = false;        // inside \listtext, \pntext or \*\pn: the mark, not the paragraph
+    // A text box's paragraphs are its own: the anchor paragraph's state
+    // comes back when the box closes.
+    bool outerParagraphOpen = false;
+    bool outerListText = false;
     // What closing this group has to do beyond restoring the state.
     enum class OnClose : std::uint8_t { Nothing, TextBox, ListMark, Numbering } onClose = OnClose::Nothing;
 };
@@ -107,52 +151,12 @@ FontInfo::Glyphs GlyphsOfFontName(std::string name) {
     return FontInfo::Glyphs::Text;
 }
 
-enum class NumberFormat : std::uint8_t { Arabic, LowerAlpha, UpperAlpha, LowerRoman, UpperRoman, Chicago };
-
-// Note numbers as word processors print them. Numbers past what any document
-// holds fall back to digits, so a hostile \ftnstart cannot make a mark long.
+// Note numbers past what any document holds are clamped, so a hostile
+// \ftnstart cannot make a mark long.
 std::u16string FormatNoteNumber(NumberFormat format, std::int64_t n) {
     constexpr std::int64_t kMaxNote = 99999;
-    n = std::clamp<std::int64_t>(n, 1, kMaxNote);
     std::u16string s;
-    const auto appendAscii = [&s](const std::string& a) {
-        for (const char c : a) s.push_back(static_cast<char16_t>(c));
-    };
-    switch (format) {
-    case NumberFormat::LowerAlpha:
-    case NumberFormat::UpperAlpha:
-        // a..z, then aa..zz, ...
-        if (n <= 26 * 8) {
-            const char16_t base = format == NumberFormat::LowerAlpha ? u'a' : u'A';
-            s.assign(static_cast<std::size_t>((n - 1) / 26 + 1), static_cast<char16_t>(base + (n - 1) % 26));
-            return s;
-        }
-        break;
-    case NumberFormat::LowerRoman:
-    case NumberFormat::UpperRoman:
-        if (n < 4000) {
-            static const struct { int value; const char* digits; } kRoman[] = {
-                {1000, "m"}, {900, "cm"}, {500, "d"}, {400, "cd"}, {100, "c"}, {90, "xc"},
-                {50, "l"},   {40, "xl"},  {10, "x"},  {9, "ix"},   {5, "v"},   {4, "iv"}, {1, "i"}};
-            std::int64_t rest = n;
-            for (const auto& r : kRoman)
-                for (; rest >= r.value; rest -= r.value)
-                    for (const char* d = r.digits; *d; ++d)
-                        s.push_back(static_cast<char16_t>(format == NumberFormat::LowerRoman ? *d : *d - 32));
-            return s;
-        }
-        break;
-    case NumberFormat::Chicago:
-        if (n <= 4 * 8) {
-            static const char16_t kMarks[] = {u'*', 0x2020, 0x2021, 0x00A7};
-            s.assign(static_cast<std::size_t>((n - 1) / 4 + 1), kMarks[(n - 1) % 4]);
-            return s;
-        }
-        break;
-    case NumberFormat::Arabic:
-        break;
-    }
-    appendAscii(std::to_string(n));
+    AppendNumber(format, std::clamp<std::int64_t>(n, 1, kMaxNote), s);
     return s;
 }
 
@@ -173,14 +177,21 @@ QString ConvertResult::Description() const {
 
 class RtfConverter::Impl {
 public:
-    Impl() { stack_.reserve(kMaxGroupDepth); }
+    explicit Impl(std::size_t pieceUnits) : pieceUnits_(std::max<std::size_t>(pieceUnits, 2)) {
+        stack_.reserve(kMaxGroupDepth);
+    }
 
-    ConvertResult Convert(std::string_view bytes);
+    // The text to `sink`, or kept whole for result.text when it is null.
+    ConvertResult Convert(std::string_view bytes, TextSink* sink);
 
 private:
     // --- document level ---
     void Reset();
     ConvertResult Finish(ConvertStatus status, std::size_t offset);
+    // The conversion proper; with kPieces, text goes to sink_ as it comes.
+    template <bool kPieces>
+    ConvertResult Run(std::string_view bytes);
+    void FlushOutput();
 
     // --- token handlers ---
     void OnGroupStart();
@@ -201,6 +212,7 @@ private:
         return true;
     }
     const ByteDecoder& CurrentDecoder();
+    const ByteDecoder& DecoderOfFont(int font);
     void Emit(char16_t u);
     void EmitCharacter(char16_t u);  // a named character: counts as a skipped unit
     void EmitByte(unsigned char b, const ByteDecoder& d);
@@ -211,6 +223,14 @@ private:
     void ConvertMarkToEndnote();
     void CaptureFontNameByte(unsigned char b);
 
+    // --- lists ---
+    bool OnListWord(const Token& t, bool first);  // true when the root group closed
+    void CaptureListByte(unsigned char b, bool literal);
+    ListLevel* CurrentLevel();
+    void OpenParagraph();
+    void EndParagraph();
+    void AppendListMark(const List& list, int level);
+
     // --- structure ---
     void LineEnd(bool paragraph);
     void ParagraphEnd();
@@ -219,11 +239,13 @@ private:
     void RowEnd(bool nested);
     void CloseBox(const GroupState& s);
     void CloseNumbering(const GroupState& s);
-    void RecomputeLineStart();
 
     CodePages codePages_;
     RtfTokenizer* tok_ = nullptr;
     Utf16Buffer out_;
+    TextSink* sink_ = nullptr;
+    const std::size_t pieceUnits_;
+    std::size_t flushAt_ = 0;  // out_.Held() at which to hand text to sink_ again
     std::u16string scratch_;
     std::vector<GroupState> stack_;
     GroupState* st_ = nullptr;
@@ -249,6 +271,7 @@ private:
 
     // lines and table rows
     std::size_t lineStart_ = 0;     // where the current line begins in out_
+    std::size_t prevLineStart_ = 0;  // where the line before it began
     std::size_t lastParEnd_ = ~std::size_t{0};  // out_ size right after the last paragraph end
     std::size_t lastCellTab_ = ~std::size_t{0};
     std::size_t rowStart_ = 0;
@@ -258,6 +281,18 @@ private:
     // innermost \*\pn group said
     bool listMarkInParagraph_ = false;
     bool numberingIsBullet_ = false;
+    // Marks made from the list table. A paragraph opens at its first body
+    // output outside its mark (or at its end when it shows nothing); a list
+    // paragraph is counted then, and shows the mark unless the writer gave a
+    // \listtext or \pntext of its own.
+    ListTable lists_;
+    int curList_ = -1, curLevel_ = -1, curOverride_ = -1, curOverrideLevel_ = -1;
+    bool paragraphOpen_ = false;
+    bool listTextInParagraph_ = false;
+    // Marks may add this many units in all: half the input's size. A
+    // hostile file cannot turn every two-byte paragraph into a long number.
+    std::size_t markBudget_ = 0;
+    std::u16string mark_;
 
     // footnote and endnote marks
     NumberFormat footnoteFormat_ = NumberFormat::Arabic;
@@ -283,11 +318,15 @@ void RtfConverter::Impl::Reset() {
     pendingNeedsTrail_ = false;
     highSurrogate_ = 0;
     separatorPending_ = false;
-    lineStart_ = 0;
+    lineStart_ = prevLineStart_ = 0;
     lastParEnd_ = lastCellTab_ = ~std::size_t{0};
     rowStart_ = 0;
     cellsInRow_ = 0;
     listMarkInParagraph_ = numberingIsBullet_ = false;
+    lists_.Clear();
+    curList_ = curLevel_ = curOverride_ = curOverrideLevel_ = -1;
+    paragraphOpen_ = listTextInParagraph_ = false;
+    markBudget_ = 0;
     footnoteFormat_ = NumberFormat::Arabic;
     endnoteFormat_ = NumberFormat::LowerRoman;
     footnoteStart_ = endnoteStart_ = 1;
@@ -295,8 +334,16 @@ void RtfConverter::Impl::Reset() {
     markEnd_ = ~std::size_t{0};
 }
 
-ConvertResult RtfConverter::Impl::Convert(std::string_view bytes) {
+ConvertResult RtfConverter::Impl::Convert(std::string_view bytes, TextSink* sink) {
     Reset();
+    sink_ = sink;
+    flushAt_ = pieceUnits_;
+    markBudget_ = bytes.size() / 2;
+    return sink ? Run<true>(bytes) : Run<false>(bytes);
+}
+
+template <bool kPieces>
+ConvertResult RtfConverter::Impl::Run(std::string_view bytes) {
     const auto* begin = reinterpret_cast<const unsigned char*>(bytes.data());
     const unsigned char* end = begin + bytes.size();
     if (bytes.empty()) return Finish(ConvertStatus::Empty, 0);
@@ -350,7 +397,18 @@ ConvertResult RtfConverter::Impl::Convert(std::string_view bytes) {
             OnHexByte(t.symbol);
             break;
         case TokenType::Text:
-            OnText(t.begin, t.end);
+            if (kPieces && static_cast<std::size_t>(t.end - t.begin) > pieceUnits_) {
+                // A long run (a whole document on one line) goes out in
+                // slices, so the text held back stays small.
+                for (const unsigned char* s = t.begin; s < t.end;) {
+                    const unsigned char* e = s + std::min(static_cast<std::size_t>(t.end - s), pieceUnits_);
+                    OnText(s, e);
+                    s = e;
+                    if (out_.Held() >= flushAt_) FlushOutput();
+                }
+            } else {
+                OnText(t.begin, t.end);
+            }
             break;
         case TokenType::Binary:
             ConsumeSkipUnit();  // the payload is data, never text
@@ -358,6 +416,9 @@ ConvertResult RtfConverter::Impl::Convert(std::string_view bytes) {
         }
         first = false;
         starred = false;
+        if constexpr (kPieces) {
+            if (out_.Held() >= flushAt_) FlushOutput();
+        }
     }
     return Finish(ConvertStatus::Truncated, bytes.size());
 }
@@ -371,12 +432,33 @@ ConvertResult RtfConverter::Impl::Finish(ConvertStatus status, std::size_t offse
         FlushSurrogate();
         // The last paragraph's mark ends the document, not a line.
         if (lastParEnd_ == out_.Size() && out_.Size() >= 2) out_.Truncate(out_.Size() - 2);
-        result.text = out_.Copy();
+        if (sink_)
+            out_.Flush(out_.Size(), pieceUnits_, *sink_);
+        else
+            result.text = out_.Copy();
     }
     constexpr std::size_t kKeepBuffer = std::size_t{32} << 20;
     out_.Trim(kKeepBuffer);
     if (stack_.capacity() > static_cast<std::size_t>(kMaxGroupDepth)) stack_.shrink_to_fit();
     return result;
+}
+
+// Hands over the text no later byte can change. What can still change: the
+// text of an open \*\pn group (dropped when it closes), a note mark at the
+// end (rewritten when its note says it is an endnote), and the last units
+// (a row drops its last tab, a text box or the document its last paragraph
+// end; one after another, such cuts take at most kTailUnits).
+void RtfConverter::Impl::FlushOutput() {
+    constexpr std::size_t kTailUnits = 3;
+    std::size_t edit = out_.Size();
+    for (const GroupState& g : stack_)
+        if (g.onClose == GroupState::OnClose::Numbering) edit = std::min(edit, g.start);
+    std::size_t keep = edit >= kTailUnits ? edit - kTailUnits : 0;
+    if (markEnd_ != ~std::size_t{0} && markEnd_ + kTailUnits >= edit) keep = std::min(keep, markStart_);
+    if (keep > out_.Flushed() && IsHighSurrogate(out_.At(keep - 1))) --keep;
+    if (keep > out_.Flushed()) out_.Flush(keep, pieceUnits_, *sink_);
+    // When little could go, wait for as much again before looking anew.
+    flushAt_ = out_.Held() + pieceUnits_;
 }
 
 // ---------------------------------------------------------------- groups
@@ -410,6 +492,7 @@ bool RtfConverter::Impl::OnGroupEnd() {
     case GroupState::OnClose::TextBox: CloseBox(closing); break;
     case GroupState::OnClose::ListMark:
         if (out_.Size() > closing.start) listMarkInParagraph_ = true;
+        if (!closing.skip) listTextInParagraph_ = true;
         break;
     case GroupState::OnClose::Numbering: CloseNumbering(closing); break;
     }
@@ -475,6 +558,8 @@ bool RtfConverter::Impl::OnWord(const Token& t, bool first, bool /*starred*/) {
             fontEntry_ = &fonts_[p];
             *fontEntry_ = FontInfo{};
             ++fontGen_;
+        } else if (st_->dest == Dest::ListLevel) {
+            if (ListLevel* level = CurrentLevel()) level->font = p;
         } else {
             FlushPending();
             st_->font = p;
@@ -510,16 +595,48 @@ bool RtfConverter::Impl::OnWord(const Token& t, bool first, bool /*starred*/) {
         ucSkip_ = 0;
         ParagraphEnd();
         break;
+    case Keyword::k_pard:
+        st_->ls = 0;
+        st_->ilvl = 0;
+        break;
+    case Keyword::k_ls:
+        if (IsListDefinition(st_->dest)) return OnListWord(t, first);
+        st_->ls = p;
+        break;
+    case Keyword::k_ilvl: st_->ilvl = static_cast<std::uint8_t>(std::clamp(p, 0, kListLevels - 1)); break;
+    case Keyword::k_listtable:
+    case Keyword::k_listoverridetable:
+    case Keyword::k_list:
+    case Keyword::k_listlevel:
+    case Keyword::k_leveltext:
+    case Keyword::k_levelnumbers:
+    case Keyword::k_listoverride:
+    case Keyword::k_lfolevel:
+    case Keyword::k_listid:
+    case Keyword::k_levelnfc:
+    case Keyword::k_levelnfcn:
+    case Keyword::k_levelfollow:
+    case Keyword::k_levelstartat:
+    case Keyword::k_levelnorestart:
+    case Keyword::k_levellegal:
+    case Keyword::k_listoverridestartat:
+        return OnListWord(t, first);
     case Keyword::k_line:
     case Keyword::k_lbr:
         ucSkip_ = 0;
         if (!Muted()) LineEnd(false);
         break;
     case Keyword::k_page:
-    case Keyword::k_sect:
     case Keyword::k_column:
         ucSkip_ = 0;
         if (!st_->skip) BreakIfLineHasText();
+        break;
+    case Keyword::k_sect:
+        ucSkip_ = 0;
+        if (!st_->skip) {
+            BreakIfLineHasText();
+            EndParagraph();
+        }
         break;
     case Keyword::k_cell:
     case Keyword::k_nestcell:
@@ -567,6 +684,7 @@ bool RtfConverter::Impl::OnWord(const Token& t, bool first, bool /*starred*/) {
         FlushPending();
         st_->onClose = GroupState::OnClose::ListMark;
         st_->start = out_.Size();
+        st_->inMark = true;
         break;
     case Keyword::k_pn:
         // Old-style numbering. Word shows a bullet level's text even when
@@ -581,6 +699,7 @@ bool RtfConverter::Impl::OnWord(const Token& t, bool first, bool /*starred*/) {
         numberingIsBullet_ = false;
         st_->onClose = GroupState::OnClose::Numbering;
         st_->start = out_.Size();
+        st_->inMark = true;
         break;
     case Keyword::k_pnlvlblt: numberingIsBullet_ = true; break;
     case Keyword::k_pnf:
@@ -595,7 +714,10 @@ bool RtfConverter::Impl::OnWord(const Token& t, bool first, bool /*starred*/) {
             st_->onClose = GroupState::OnClose::TextBox;
             st_->start = out_.Size();
             FlushPending();
-            if (out_.Size() > lineStart_ && !IsBlank(out_.At(out_.Size() - 1))) separatorPending_ = true;
+            if (out_.Size() > lineStart_ && !IsBlank(out_.Last())) separatorPending_ = true;
+            st_->outerParagraphOpen = paragraphOpen_;
+            st_->outerListText = listTextInParagraph_;
+            EndParagraph();
         }
         break;
     default:
@@ -631,6 +753,7 @@ void RtfConverter::Impl::OnHexByte(unsigned char b) {
     if (ConsumeSkipUnit()) return;
     if (Muted()) {
         if (st_->dest == Dest::FontTable) CaptureFontNameByte(b);
+        else if (st_->dest == Dest::LevelText || st_->dest == Dest::LevelNumbers) CaptureListByte(b, false);
         return;
     }
     EmitByte(b, CurrentDecoder());
@@ -650,6 +773,8 @@ void RtfConverter::Impl::OnUnicode(const Token& t) {
             if (d.codePage == kCodePageSymbol || d.codePage == kCodePageDingbats) u = d.table[u - 0xF000];
         }
         Emit(u);
+    } else if (st_->dest == Dest::LevelText) {
+        if (ListLevel* level = CurrentLevel()) level->AddText(u, ListLevel::Unit::Utf16, false);
     }
     ucSkip_ = st_->uc;
 }
@@ -661,12 +786,24 @@ void RtfConverter::Impl::OnText(const unsigned char* s, const unsigned char* e) 
         if (s == e) return;
     }
     if (Muted()) {
-        if (st_->dest == Dest::FontTable)
+        if (st_->dest == Dest::FontTable) {
             for (; s < e; ++s)
                 if (*s != '\r' && *s != '\n') CaptureFontNameByte(*s);
+        } else if (st_->dest == Dest::LevelText || st_->dest == Dest::LevelNumbers) {
+            for (; s < e; ++s)
+                if (*s != '\r' && *s != '\n') CaptureListByte(*s, true);
+        }
         return;
     }
     const ByteDecoder& d = CurrentDecoder();
+    if (!paragraphOpen_) [[unlikely]] {
+        // Line ends in the file and blanks before a paragraph's first
+        // character do not open it: the list mark goes before its text.
+        for (; s < e && (*s == ' ' || (*s < 0x20 && *s != '\t')); ++s)
+            if (*s == ' ') EmitByte(*s, d);
+        if (s == e) return;
+        OpenParagraph();
+    }
     if (d.multiByte || !pending_.empty() || highSurrogate_ || separatorPending_) {
         // Slow path until nothing is waiting; then the rest goes fast.
         while (s < e && (d.multiByte || !pending_.empty() || highSurrogate_ || separatorPending_)) {
@@ -719,6 +856,13 @@ void RtfConverter::Impl::OnText(const unsigned char* s, const unsigned char* e) 
 const ByteDecoder& RtfConverter::Impl::CurrentDecoder() {
     const int font = st_->font < 0 ? deff_ : st_->font;
     if (cachedDecoder_ && font == cachedFont_ && fontGen_ == cachedGen_) return *cachedDecoder_;
+    cachedDecoder_ = &DecoderOfFont(font);
+    cachedFont_ = font;
+    cachedGen_ = fontGen_;
+    return *cachedDecoder_;
+}
+
+const ByteDecoder& RtfConverter::Impl::DecoderOfFont(int font) {
     int cp = docCp_;
     const auto it = fonts_.find(font);
     if (it != fonts_.end()) {
@@ -734,17 +878,14 @@ const ByteDecoder& RtfConverter::Impl::CurrentDecoder() {
             if (fromCharset != 0) cp = fromCharset;
         }
     }
-    cachedDecoder_ = &codePages_.Get(cp);
-    cachedFont_ = font;
-    cachedGen_ = fontGen_;
-    return *cachedDecoder_;
+    return codePages_.Get(cp);
 }
 
 void RtfConverter::Impl::PrepareOutput(char16_t next) {
     FlushSurrogate();
     if (separatorPending_) {
         separatorPending_ = false;
-        if (!IsBlank(next) && out_.Size() > lineStart_ && !IsBlank(out_.At(out_.Size() - 1))) out_.Put(u' ');
+        if (!IsBlank(next) && out_.Size() > lineStart_ && !IsBlank(out_.Last())) out_.Put(u' ');
     }
 }
 
@@ -758,6 +899,7 @@ void RtfConverter::Impl::Emit(char16_t u) {
             return;
         }
     }
+    if (!paragraphOpen_ && u != u' ') OpenParagraph();
     PrepareOutput(u);
     if (IsHighSurrogate(u)) {
         highSurrogate_ = u;  // waits for its low half
@@ -819,6 +961,7 @@ void RtfConverter::Impl::EmitNoteMark() {
     FlushPending();
     ++footnotes_;
     const std::u16string mark = FormatNoteNumber(footnoteFormat_, std::int64_t{footnoteStart_} + footnotes_ - 1);
+    if (!paragraphOpen_) OpenParagraph();
     PrepareOutput(mark.front());
     markStart_ = out_.Size();
     for (const char16_t u : mark) out_.Put(u);
@@ -828,7 +971,7 @@ void RtfConverter::Impl::EmitNoteMark() {
 void RtfConverter::Impl::ConvertMarkToEndnote() {
     // The mark was written before its note said it is an endnote; endnotes
     // are counted and numbered on their own.
-    if (markEnd_ != out_.Size() || footnotes_ == 0) return;
+    if (markEnd_ != out_.Size() || footnotes_ == 0 || markStart_ < out_.Flushed()) return;
     out_.Truncate(markStart_);
     --footnotes_;
     ++endnotes_;
@@ -848,6 +991,196 @@ void RtfConverter::Impl::CaptureFontNameByte(unsigned char b) {
     if (fontEntry_->name.size() < kMaxFontName) fontEntry_->name.push_back(static_cast<char>(b));
 }
 
+// ---------------------------------------------------------------- lists
+
+bool RtfConverter::Impl::OnListWord(const Token& t, bool first) {
+    const int p = t.hasParam ? t.param : 0;
+    const bool on = !t.hasParam || p != 0;
+    const Dest d = st_->dest;
+    const auto enter = [this](Dest dest) {
+        st_->skip = true;
+        st_->dest = dest;
+    };
+    ListOverride* over = lists_.OverrideAt(curOverride_);
+    switch (t.info->id) {
+    case Keyword::k_listtable:
+    case Keyword::k_listoverridetable:
+        // A table inside a table is no definition a reader would use.
+        if (IsListDefinition(d)) return SkipDestination(first);
+        enter(t.info->id == Keyword::k_listtable ? Dest::ListTable : Dest::ListOverrideTable);
+        curList_ = curLevel_ = curOverride_ = curOverrideLevel_ = -1;
+        return false;
+    case Keyword::k_list:
+        if (d != Dest::ListTable) return SkipDestination(first);
+        curList_ = lists_.AddList();
+        curLevel_ = -1;
+        if (curList_ < 0) return SkipDestination(first);
+        enter(Dest::List);
+        return false;
+    case Keyword::k_listlevel: {
+        List* list = d == Dest::List ? lists_.ListAt(curList_) : nullptr;
+        curLevel_ = list ? ListTable::AddLevel(*list) : -1;
+        if (curLevel_ < 0) return SkipDestination(first);
+        enter(Dest::ListLevel);
+        return false;
+    }
+    case Keyword::k_leveltext:
+    case Keyword::k_levelnumbers: {
+        ListLevel* level = d == Dest::ListLevel ? CurrentLevel() : nullptr;
+        if (!level) return SkipDestination(first);
+        if (t.info->id == Keyword::k_leveltext) {
+            enter(Dest::LevelText);
+            level->textOpen = true;
+            level->textHasLength = false;
+            level->textLength = 0;
+        } else {
+            enter(Dest::LevelNumbers);
+            level->numbersOpen = true;
+            level->hasNumbers = false;
+            level->numberAt.reset();
+        }
+        return false;
+    }
+    case Keyword::k_listoverride:
+        if (d != Dest::ListOverrideTable) return SkipDestination(first);
+        curOverride_ = lists_.AddOverride();
+        curOverrideLevel_ = -1;
+        if (curOverride_ < 0) return SkipDestination(first);
+        enter(Dest::ListOverride);
+        return false;
+    case Keyword::k_lfolevel:
+        if (d != Dest::ListOverride || !over || over->levelCount >= kListLevels) return SkipDestination(first);
+        curOverrideLevel_ = over->levelCount++;
+        enter(Dest::OverrideLevel);
+        return false;
+    case Keyword::k_listid:
+        if (d == Dest::List) {
+            if (List* list = lists_.ListAt(curList_)) list->id = p;
+        } else if (d == Dest::ListOverride && over) {
+            over->listId = p;
+        }
+        lists_.Changed();
+        return false;
+    case Keyword::k_ls:
+        if (d == Dest::ListOverride && over) {
+            over->number = p;
+            lists_.Changed();
+        }
+        return false;
+    case Keyword::k_levelstartat:
+        if (d == Dest::OverrideLevel && over && curOverrideLevel_ >= 0) {
+            const auto i = static_cast<std::size_t>(curOverrideLevel_);
+            over->startAt[i] = std::clamp(p, 0, kMaxListNumber);
+            over->hasStartAt[i] = true;
+            return false;
+        }
+        break;
+    case Keyword::k_listoverridestartat:
+        if (d == Dest::OverrideLevel && over && curOverrideLevel_ >= 0)
+            over->startPending = static_cast<std::uint16_t>(over->startPending | (1u << curOverrideLevel_));
+        return false;
+    default:
+        break;
+    }
+    // The words of one level.
+    ListLevel* level = d == Dest::ListLevel ? CurrentLevel() : nullptr;
+    if (!level) return false;
+    switch (t.info->id) {
+    case Keyword::k_levelnfc:
+    case Keyword::k_levelnfcn: level->format = NumberFormatOfLevel(p); break;
+    case Keyword::k_levelfollow: level->follow = static_cast<std::uint8_t>(std::clamp(p, 0, 2)); break;
+    case Keyword::k_levelstartat: level->start = std::clamp(p, 0, kMaxListNumber); break;
+    case Keyword::k_levelnorestart: level->noRestart = on; break;
+    case Keyword::k_levellegal: level->legal = on; break;
+    default: break;
+    }
+    return false;
+}
+
+ListLevel* RtfConverter::Impl::CurrentLevel() {
+    List* list = lists_.ListAt(curList_);
+    if (!list || curLevel_ < 0 || curLevel_ >= list->levelCount) return nullptr;
+    return &list->levels[static_cast<std::size_t>(curLevel_)];
+}
+
+void RtfConverter::Impl::CaptureListByte(unsigned char b, bool literal) {
+    ListLevel* level = CurrentLevel();
+    if (!level) return;
+    if (st_->dest == Dest::LevelText) level->AddText(b, ListLevel::Unit::Byte, literal);
+    else level->AddNumber(b, literal);
+}
+
+void RtfConverter::Impl::OpenParagraph() {
+    if (st_->inMark) return;  // the writer's own mark comes before the paragraph's text
+    paragraphOpen_ = true;
+    if (st_->ls == 0 || lists_.Empty()) return;
+    const ListTable::Item item = lists_.Count(st_->ls, st_->ilvl);
+    if (item.list && !listTextInParagraph_ && !listMarkInParagraph_) AppendListMark(*item.list, item.level);
+}
+
+void RtfConverter::Impl::EndParagraph() {
+    paragraphOpen_ = false;
+    listTextInParagraph_ = false;
+}
+
+void RtfConverter::Impl::AppendListMark(const List& list, int level) {
+    const ListLevel& lv = list.levels[static_cast<std::size_t>(level)];
+    const ByteDecoder& d = DecoderOfFont(lv.font >= 0 ? lv.font : st_->font < 0 ? deff_ : st_->font);
+    const bool glyphFont = d.codePage == kCodePageSymbol || d.codePage == kCodePageDingbats;
+    mark_.clear();
+    bool hasPlaceholder = false;
+    unsigned char bytes[kMaxLevelText];
+    for (std::size_t i = 0; i < lv.textLength;) {
+        if (const int k = lv.PlaceholderAt(i); k >= 0) {
+            hasPlaceholder = true;
+            const NumberFormat f = lv.legal ? NumberFormat::Arabic : list.levels[static_cast<std::size_t>(k)].format;
+            if (f != NumberFormat::Bullet && f != NumberFormat::None) AppendNumber(f, ListTable::Shown(list, k), mark_);
+            ++i;
+        } else if (lv.textUnit[i] == ListLevel::Unit::Utf16) {
+            const char16_t u = lv.textValue[i++];
+            mark_.push_back(glyphFont && u >= 0xF020 && u <= 0xF0FF ? d.table[u - 0xF000] : u);
+        } else {
+            // A run of bytes decodes as one: a double-byte character may
+            // span two of them.
+            std::size_t n = 0;
+            for (; i < lv.textLength && lv.textUnit[i] == ListLevel::Unit::Byte && lv.PlaceholderAt(i) < 0; ++i)
+                bytes[n++] = static_cast<unsigned char>(lv.textValue[i]);
+            if (d.multiByte)
+                codePages_.DecodeRun(d, bytes, n, mark_);
+            else
+                for (std::size_t j = 0; j < n; ++j) mark_.push_back(d.table[bytes[j]]);
+        }
+    }
+    // A bullet level whose text is a number (as some writers store a plain
+    // disc) shows the bullet a reader draws.
+    if (lv.format == NumberFormat::Bullet && hasPlaceholder) mark_.assign(1, 0x2022);
+
+    // The text goes out as it is, so it must hold no control character and
+    // no half of a surrogate pair.
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < mark_.size(); ++i) {
+        const char16_t u = mark_[i];
+        if (IsHighSurrogate(u) && i + 1 < mark_.size() && IsLowSurrogate(mark_[i + 1])) {
+            mark_[n++] = u;
+            mark_[n++] = mark_[++i];
+        } else if (IsHighSurrogate(u) || IsLowSurrogate(u)) {
+            mark_[n++] = kReplacement;
+        } else if (u >= 0x20 || u == u'\t') {
+            mark_[n++] = u;
+        }
+    }
+    mark_.resize(n);
+    if (mark_.empty()) return;
+    if (lv.follow == 0) mark_.push_back(u'\t');
+    else if (lv.follow == 1) mark_.push_back(u' ');
+    if (mark_.size() > markBudget_) return;
+    markBudget_ -= mark_.size();
+    PrepareOutput(mark_.front());
+    char16_t* o = out_.Reserve(mark_.size());
+    std::memcpy(o, mark_.data(), mark_.size() * sizeof(char16_t));
+    out_.Commit(mark_.size());
+}
+
 // ---------------------------------------------------------------- structure
 
 void RtfConverter::Impl::LineEnd(bool paragraph) {
@@ -858,6 +1191,7 @@ void RtfConverter::Impl::LineEnd(bool paragraph) {
     o[0] = u'\r';
     o[1] = u'\n';
     out_.Commit(2);
+    prevLineStart_ = lineStart_;
     lineStart_ = out_.Size();
     if (paragraph) {
         lastParEnd_ = lineStart_;
@@ -868,7 +1202,9 @@ void RtfConverter::Impl::LineEnd(bool paragraph) {
 void RtfConverter::Impl::ParagraphEnd() {
     // A hidden or deleted paragraph mark joins its paragraph to the next.
     if (Muted()) return;
+    if (!paragraphOpen_) OpenParagraph();  // an empty list item still shows its mark
     LineEnd(true);
+    EndParagraph();
     if (cellsInRow_ == 0) rowStart_ = out_.Size();
 }
 
@@ -881,9 +1217,11 @@ void RtfConverter::Impl::BreakIfLineHasText() {
 void RtfConverter::Impl::CellEnd() {
     FlushPending();
     FlushSurrogate();
+    if (!paragraphOpen_) OpenParagraph();
     separatorPending_ = false;
     out_.Put(u'\t');
     lastCellTab_ = out_.Size();
+    EndParagraph();
 }
 
 void RtfConverter::Impl::RowEnd(bool nested) {
@@ -900,6 +1238,7 @@ void RtfConverter::Impl::RowEnd(bool nested) {
         rowStart_ = out_.Size();
         cellsInRow_ = 0;
     }
+    EndParagraph();
 }
 
 void RtfConverter::Impl::CloseBox(const GroupState& box) {
@@ -907,9 +1246,11 @@ void RtfConverter::Impl::CloseBox(const GroupState& box) {
     if (lastParEnd_ == out_.Size() && out_.Size() >= box.start + 2) {
         out_.Truncate(out_.Size() - 2);
         lastParEnd_ = ~std::size_t{0};
-        RecomputeLineStart();
+        lineStart_ = prevLineStart_;
     }
     if (out_.Size() > box.start) separatorPending_ = true;
+    paragraphOpen_ = box.outerParagraphOpen;
+    listTextInParagraph_ = box.outerListText;
 }
 
 void RtfConverter::Impl::CloseNumbering(const GroupState& pn) {
@@ -921,18 +1262,13 @@ void RtfConverter::Impl::CloseNumbering(const GroupState& pn) {
     }
 }
 
-void RtfConverter::Impl::RecomputeLineStart() {
-    std::size_t i = out_.Size();
-    while (i > 0 && out_.At(i - 1) != u'\n') --i;
-    lineStart_ = i;
-}
-
 // ---------------------------------------------------------------- public
 
-RtfConverter::RtfConverter() : impl_(std::make_unique<Impl>()) {}
+RtfConverter::RtfConverter(std::size_t pieceUnits) : impl_(std::make_unique<Impl>(pieceUnits)) {}
 RtfConverter::~RtfConverter() = default;
 
-ConvertResult RtfConverter::Convert(std::string_view bytes) { return impl_->Convert(bytes); }
+ConvertResult RtfConverter::Convert(std::string_view bytes) { return impl_->Convert(bytes, nullptr); }
+ConvertResult RtfConverter::Convert(std::string_view bytes, TextSink& sink) { return impl_->Convert(bytes, &sink); }
 
 ConvertResult ConvertRtf(std::string_view bytes) {
     thread_local RtfConverter converter;

@@ -3,16 +3,21 @@
 // paragraph end and line break, a tab between table cells and one line per
 // table row. Headers, footers, footnote bodies, comments, hidden and deleted
 // text, pictures, objects' data and field instructions are not body text;
-// field results, text boxes and list numbers are.
+// field results, text boxes and list numbers are. A list paragraph shows the
+// mark its writer stored (\listtext, \pntext); without one, the mark a word
+// processor computes from the list table (ListTable, rtf_lists.h).
 //
 // It reads the bytes once (RtfTokenizer), keeps the group state on an
 // explicit stack, and decodes 8-bit text through the code page of the current
 // font (CodePages). A converter keeps its buffers and decoders between
-// documents, so convert many files with one converter per thread.
+// documents, so convert many files with one converter per thread. The text
+// comes back whole, or goes to a TextSink in pieces as it is produced, so a
+// large document never needs its whole text in memory.
 //
 // Hostile input has named limits (group depth, \uc skip, control-word length
-// and \bin length in the tokenizer); nothing in the input can make it
-// recurse, allocate without bound or read outside the buffer.
+// and \bin length in the tokenizer, list table sizes in rtf_lists.h, and
+// list marks of at most half the input's size in all); nothing in the input
+// can make it recurse, allocate without bound or read outside the buffer.
 #pragma once
 
 #include <QString>
@@ -28,6 +33,17 @@ namespace plinthor::rtf {
 inline constexpr int kMaxGroupDepth = 10000;
 // A \ucN larger than this skips this many fallback characters.
 inline constexpr int kMaxUnicodeSkip = 8;
+// The longest piece a TextSink receives by default, in UTF-16 code units.
+inline constexpr std::size_t kDefaultPieceUnits = std::size_t{64} << 10;
+
+// Receives a document's text as it is produced. A piece never ends between
+// the two halves of a surrogate pair; pieces arrive in order and together
+// are exactly the text Convert() would return.
+class TextSink {
+public:
+    virtual ~TextSink() = default;
+    virtual void Append(std::u16string_view piece) = 0;
+};
 
 enum class ConvertStatus {
     Ok,         // the root group was closed
@@ -41,9 +57,10 @@ struct ConvertResult {
     // Where reading stopped: after the root group's "}", at the end of a
     // truncated input, or where "{\rtf" was expected.
     std::size_t offset = 0;
-    QString text;
+    QString text;  // empty when the text went to a TextSink
 
-    // True when `text` is the document's text (a truncated one included).
+    // True when the document gave text (a truncated one included): in
+    // `text`, or to the sink.
     bool HasText() const { return status == ConvertStatus::Ok || status == ConvertStatus::Truncated; }
     // What went wrong, in words a user understands; empty when HasText().
     QString Description() const;
@@ -51,12 +68,20 @@ struct ConvertResult {
 
 class RtfConverter {
 public:
-    RtfConverter();
+    // `pieceUnits`: the longest piece a sink receives (at least 2, so a
+    // surrogate pair fits).
+    explicit RtfConverter(std::size_t pieceUnits = kDefaultPieceUnits);
     ~RtfConverter();
     RtfConverter(const RtfConverter&) = delete;
     RtfConverter& operator=(const RtfConverter&) = delete;
 
+    // The whole text in `text`.
     ConvertResult Convert(std::string_view bytes);
+    // The text to `sink`, in pieces of at most `pieceUnits`, as soon as no
+    // later byte can change it; `text` stays empty. Nothing reaches the sink
+    // for an input that is empty or not RTF. An exception thrown by the sink
+    // ends the conversion; the converter stays usable.
+    ConvertResult Convert(std::string_view bytes, TextSink& sink);
 
 private:
     class Impl;

@@ -6,8 +6,10 @@
 // so the interpreter switches on a small enum instead of comparing strings.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace plinthor::rtf {
 
@@ -46,6 +48,16 @@ enum class KeywordKind : std::uint8_t {
     X(aftnnchi, Action, 0) X(listtext, Destination, 0) X(pntext, Destination, 0)\
     X(pn, Destination, 0) X(pntxta, Destination, 0) X(pntxtb, Destination, 0)        \
     X(pnlvlblt, Action, 0) X(pnf, Action, 0)         \
+    /* list definitions and the paragraphs that use them */                    \
+    X(listtable, Destination, 0) X(list, Destination, 0)                       \
+    X(listlevel, Destination, 0) X(leveltext, Destination, 0)                  \
+    X(levelnumbers, Destination, 0) X(listoverridetable, Destination, 0)       \
+    X(listoverride, Destination, 0) X(lfolevel, Destination, 0)                \
+    X(listid, Action, 0) X(levelnfc, Action, 0) X(levelnfcn, Action, 0)        \
+    X(levelfollow, Action, 0) X(levelstartat, Action, 0)                      \
+    X(levelnorestart, Action, 0) X(levellegal, Action, 0)                      \
+    X(listoverridestartat, Action, 0) X(pard, Action, 0) X(ls, Action, 0)      \
+    X(ilvl, Action, 0)                                                         \
     X(shp, Destination, 0) X(shpinst, Destination, 0) X(shptxt, Destination, 0)               \
     X(shpgrp, Destination, 0) X(object, Destination, 0) X(result, Destination, 0)             \
     X(do, Destination, 0) X(dptxbxtext, Destination, 0)                                \
@@ -76,9 +88,8 @@ enum class KeywordKind : std::uint8_t {
     X(txe, Skip, 0) X(bkmkstart, Skip, 0) X(bkmkend, Skip, 0)                  \
     X(nonesttables, Skip, 0) X(objdata, Skip, 0) X(objclass, Skip, 0)          \
     X(objname, Skip, 0) X(objalias, Skip, 0) X(objsect, Skip, 0)               \
-    X(objtime, Skip, 0) X(listtable, Skip, 0) X(listoverridetable, Skip, 0)    \
-    X(listpicture, Skip, 0) X(listname, Skip, 0) X(leveltext, Skip, 0)         \
-    X(levelnumbers, Skip, 0) X(pnseclvl, Skip, 0)               \
+    X(objtime, Skip, 0) X(listpicture, Skip, 0) X(listname, Skip, 0)          \
+    X(pnseclvl, Skip, 0)                                                       \
     X(revtbl, Skip, 0)                   \
     X(rsidtbl, Skip, 0) X(generator, Skip, 0) X(themedata, Skip, 0)            \
     X(colorschememapping, Skip, 0) X(datastore, Skip, 0)                       \
@@ -125,9 +136,68 @@ constexpr std::uint32_t KeywordHashStep(std::uint32_t h, unsigned char c) {
 }
 inline constexpr std::uint32_t kKeywordHashSeed = 2166136261u;
 
+// The table LookupKeyword reads, built at compile time: open addressing at a
+// load below 1/4 keeps almost every lookup to one probe.
+namespace keyword_table {
+
+struct Entry {
+    const char* name;
+    KeywordInfo info;
+};
+
+inline constexpr Entry kEntries[] = {
+#define PLINTHOR_RTF_ENTRY(name, kind, cp) \
+    {#name, {Keyword::k_##name, KeywordKind::kind, static_cast<char16_t>(cp)}},
+    PLINTHOR_RTF_KEYWORDS(PLINTHOR_RTF_ENTRY)
+#undef PLINTHOR_RTF_ENTRY
+};
+
+inline constexpr std::size_t kCount = sizeof(kEntries) / sizeof(kEntries[0]);
+inline constexpr std::size_t kSlots = 1024;
+static_assert(kCount * 4 < kSlots);
+
+constexpr std::uint32_t HashOf(const char* s) {
+    std::uint32_t h = kKeywordHashSeed;
+    for (; *s; ++s) h = KeywordHashStep(h, static_cast<unsigned char>(*s));
+    return h;
+}
+
+struct Table {
+    std::array<std::int16_t, kSlots> slot{};  // index into kEntries, -1 = empty
+    std::array<std::uint8_t, kCount> length{};
+
+    constexpr Table() {
+        for (auto& s : slot) s = -1;
+        for (std::size_t i = 0; i < kCount; ++i) {
+            std::size_t n = 0;
+            while (kEntries[i].name[n]) ++n;
+            length[i] = static_cast<std::uint8_t>(n);
+            std::size_t at = HashOf(kEntries[i].name) & (kSlots - 1);
+            while (slot[at] >= 0) at = (at + 1) & (kSlots - 1);
+            slot[at] = static_cast<std::int16_t>(i);
+        }
+    }
+};
+
+inline constexpr Table kTable{};
+inline constexpr KeywordInfo kUnknown{};
+
+}  // namespace keyword_table
+
 // The entry for a word of `length` letters whose hash is `hash`; an Unknown
-// entry when the word is not in the table.
-const KeywordInfo& LookupKeyword(const char* name, std::size_t length, std::uint32_t hash);
+// entry when the word is not in the table. Inline: the tokenizer asks for
+// every control word, and a call costs as much as the lookup.
+inline const KeywordInfo& LookupKeyword(const char* name, std::size_t length, std::uint32_t hash) {
+    using namespace keyword_table;
+    if (length > kMaxKeywordLength) return kUnknown;
+    for (std::size_t at = hash & (kSlots - 1);; at = (at + 1) & (kSlots - 1)) {
+        const int i = kTable.slot[at];
+        if (i < 0) return kUnknown;
+        if (kTable.length[static_cast<std::size_t>(i)] == length &&
+            std::memcmp(kEntries[i].name, name, length) == 0)
+            return kEntries[i].info;
+    }
+}
 
 // The word's text, for diagnostics and tests.
 const char* KeywordName(Keyword id);

@@ -1,8 +1,20 @@
 #include "extract/rtf/rtf_to_text.h"
 
-#include <QFile>
-#include <QFileInfo>
+#include <QtGlobal>
 
+#include <QFile>
+
+#ifdef Q_OS_WIN
+#include <QFileInfo>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#endif
+
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -14,32 +26,117 @@ namespace plinthor {
 ConversionError::ConversionError(QString description)
     : description_(std::move(description)), utf8_(description_.toStdString()) {}
 
+namespace {
+
+const QString kNotRegular = QStringLiteral("The path is not a regular file.");
+const QString kFolder = QStringLiteral("The path is a folder, not a file.");
+const QString kNotFound = QStringLiteral("File not found.");
+
+[[noreturn]] void Fail(const QString& sentence, const QString& cause) {
+    throw ConversionError(sentence.arg(cause.isEmpty() ? QStringLiteral("the system gave no reason") : cause));
+}
+
+// A file opened for reading that is a regular file, so reading it cannot
+// block: a named pipe would wait for a writer, a socket or a device for
+// input, for ever. Anything else is refused before it is opened, and once
+// more on the open file, in case the path was swapped in between; the open
+// itself cannot wait either. Failures name their cause in the system's words.
+class RegularFile {
+public:
+#ifdef Q_OS_WIN
+    explicit RegularFile(const QString& path) : file_(path) {
+        const QFileInfo info(path);
+        if (info.isDir()) throw ConversionError(kFolder);
+        if (!info.exists()) throw ConversionError(kNotFound);
+        if (!info.isFile()) throw ConversionError(kNotRegular);
+        if (!file_.open(QIODevice::ReadOnly)) Fail(QStringLiteral("The file cannot be opened: %1."), file_.errorString());
+    }
+    qint64 Size() const { return file_.size(); }
+    // Bytes read into `data`; 0 at the end.
+    std::size_t Read(char* data, std::size_t size) {
+        const qint64 got = file_.read(data, static_cast<qint64>(size));
+        if (got < 0) Fail(QStringLiteral("The file cannot be read: %1."), file_.errorString());
+        return static_cast<std::size_t>(got);
+    }
+
+private:
+    QFile file_;
+#else
+    explicit RegularFile(const QString& path) {
+        const QByteArray name = QFile::encodeName(path);
+        struct stat st {};
+        if (::stat(name.constData(), &st) != 0) ThrowOpenFailure(errno);
+        Refuse(st.st_mode);
+        fd_ = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd_ < 0) ThrowOpenFailure(errno);
+        const bool known = ::fstat(fd_, &st) == 0;
+        const int error = errno;
+        if (!known || !S_ISREG(st.st_mode)) {
+            ::close(fd_);
+            if (!known) ThrowOpenFailure(error);
+            Refuse(st.st_mode);
+        }
+        size_ = st.st_size;
+    }
+    ~RegularFile() { ::close(fd_); }
+    RegularFile(const RegularFile&) = delete;
+    RegularFile& operator=(const RegularFile&) = delete;
+
+    qint64 Size() const { return size_; }
+    // Bytes read into `data`; 0 at the end.
+    std::size_t Read(char* data, std::size_t size) {
+        while (true) {
+            const ssize_t got = ::read(fd_, data, size);
+            if (got >= 0) return static_cast<std::size_t>(got);
+            if (errno != EINTR) Fail(QStringLiteral("The file cannot be read: %1."), qt_error_string(errno));
+        }
+    }
+
+private:
+    static void Refuse(mode_t mode) {
+        if (S_ISDIR(mode)) throw ConversionError(kFolder);
+        if (!S_ISREG(mode)) throw ConversionError(kNotRegular);
+    }
+    [[noreturn]] static void ThrowOpenFailure(int error) {
+        if (error == ENOENT || error == ENOTDIR) throw ConversionError(kNotFound);
+        Fail(QStringLiteral("The file cannot be opened: %1."), qt_error_string(error));
+    }
+
+    int fd_ = -1;
+    qint64 size_ = 0;
+#endif
+};
+
+// Keeps the text of ConvertToView.
+class TextCollector : public rtf::TextSink {
+public:
+    explicit TextCollector(std::u16string& text) : text_(text) {}
+    void Append(std::u16string_view piece) override { text_.append(piece); }
+
+private:
+    std::u16string& text_;
+};
+
+}  // namespace
+
 class RtfFileConverter::Buffer {
 public:
     rtf::RtfConverter converter;
+    std::u16string text;  // ConvertToView's
 
     // Reads the whole file into the reused buffer.
     std::string_view Read(const QString& path) {
         if (path.isEmpty()) throw ConversionError(QStringLiteral("No file name was given."));
-        const QFileInfo info(path);
-        if (info.isDir()) throw ConversionError(QStringLiteral("The path is a folder, not a file."));
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) {
-            if (!info.exists()) throw ConversionError(QStringLiteral("File not found."));
-            throw ConversionError(QStringLiteral("The file cannot be opened: %1.").arg(file.errorString()));
-        }
+        RegularFile file(path);
         // The size is a hint: the file may grow or shrink while we read.
         std::size_t size = 0;
-        qint64 hint = file.size();
-        if (hint < 0) hint = 0;
+        const qint64 hint = std::max<qint64>(file.Size(), 0);
         Ensure(static_cast<std::size_t>(hint) + 1, 0);
         while (true) {
             if (size == capacity_) Ensure(capacity_ * 2, size);
-            const qint64 want = static_cast<qint64>(std::min<std::size_t>(capacity_ - size, std::size_t{1} << 30));
-            const qint64 got = file.read(data_.get() + size, want);
-            if (got < 0) throw ConversionError(QStringLiteral("The file cannot be read: %1.").arg(file.errorString()));
+            const std::size_t got = file.Read(data_.get() + size, std::min<std::size_t>(capacity_ - size, std::size_t{1} << 30));
             if (got == 0) break;
-            size += static_cast<std::size_t>(got);
+            size += got;
         }
         return {data_.get(), size};
     }
@@ -70,7 +167,7 @@ private:
 RtfFileConverter::RtfFileConverter() : buffer_(std::make_unique<Buffer>()) {}
 RtfFileConverter::~RtfFileConverter() = default;
 
-QString RtfFileConverter::Convert(const QString& path) {
+std::string_view RtfFileConverter::Read(const QString& path) {
     std::string_view bytes;
     try {
         bytes = buffer_->Read(path);
@@ -79,6 +176,16 @@ QString RtfFileConverter::Convert(const QString& path) {
         throw ConversionError(QStringLiteral("There is not enough memory to read the file."));
     }
     bytesRead_ += static_cast<qint64>(bytes.size());
+    return bytes;
+}
+
+void RtfFileConverter::Finish(const rtf::ConvertResult& result) {
+    buffer_->Trim();
+    if (!result.HasText()) throw ConversionError(result.Description());
+}
+
+QString RtfFileConverter::Convert(const QString& path) {
+    const std::string_view bytes = Read(path);
     rtf::ConvertResult result;
     try {
         result = buffer_->converter.Convert(bytes);
@@ -86,9 +193,31 @@ QString RtfFileConverter::Convert(const QString& path) {
         buffer_->Trim();
         throw ConversionError(QStringLiteral("There is not enough memory to convert the file."));
     }
-    buffer_->Trim();
-    if (!result.HasText()) throw ConversionError(result.Description());
+    Finish(result);
     return std::move(result.text);
+}
+
+void RtfFileConverter::Convert(const QString& path, rtf::TextSink& sink) {
+    const std::string_view bytes = Read(path);
+    rtf::ConvertResult result;
+    try {
+        result = buffer_->converter.Convert(bytes, sink);
+    } catch (const std::bad_alloc&) {
+        buffer_->Trim();
+        throw ConversionError(QStringLiteral("There is not enough memory to convert the file."));
+    }
+    Finish(result);
+}
+
+std::u16string_view RtfFileConverter::ConvertToView(const QString& path) {
+    // The previous view is given up now, so an unusually long text's room
+    // can go back.
+    constexpr std::size_t kKeepUnits = std::size_t{16} << 20;
+    if (buffer_->text.capacity() > kKeepUnits) buffer_->text = std::u16string();
+    buffer_->text.clear();
+    TextCollector collector(buffer_->text);
+    Convert(path, collector);
+    return buffer_->text;
 }
 
 QString RtfToText(const QString& path) {

@@ -1,14 +1,20 @@
 // RtfToText: the whole of an RTF file as plain text, for the extraction
 // modes. It reads the file, hands its bytes to an RtfConverter and turns
-// every way of failing (missing, unreadable, a folder, empty, not RTF) into
-// a ConversionError whose description the caller shows or prints.
+// every way of failing (missing, unreadable, a folder, not a regular file,
+// empty, not RTF) into a ConversionError whose description the caller shows
+// or prints. A named pipe, a socket or a device is refused without ever
+// waiting on it. The text comes back whole, or goes to a TextSink as it is
+// produced.
 #pragma once
 
 #include <QString>
 
 #include <exception>
-#include <string>
 #include <memory>
+#include <string>
+#include <string_view>
+
+#include "extract/rtf/rtf_converter.h"
 
 namespace plinthor {
 
@@ -36,12 +42,22 @@ public:
     // The document's text, paragraphs separated by CR LF. Throws
     // ConversionError. A truncated document gives the text read so far.
     QString Convert(const QString& path);
+    // The same text to `sink` in pieces as it is produced, so the whole text
+    // is never held. Throws ConversionError; a failure found before any text
+    // (missing, not a regular file, unreadable, empty, not RTF) sends nothing.
+    void Convert(const QString& path, rtf::TextSink& sink);
+    // The same text without a copy of its own: valid until the next call on
+    // this converter. Nothing is allocated once the buffers are large enough.
+    std::u16string_view ConvertToView(const QString& path);
 
     // Bytes read by this converter so far (for throughput figures).
     qint64 BytesRead() const { return bytesRead_; }
 
 private:
     class Buffer;
+    std::string_view Read(const QString& path);
+    void Finish(const rtf::ConvertResult& result);
+
     std::unique_ptr<Buffer> buffer_;
     qint64 bytesRead_ = 0;
 };

@@ -25,7 +25,7 @@ const QString kReference = QStringLiteral(PLINTHOR_SHARED_DIR "/corpus/real-refe
 
 constexpr double kMinPooledF1 = 0.99;
 constexpr double kMinFileF1 = 0.95;
-// Measured 253 of 276 (0.917). Every file below the bar is listed in
+// Measured 254 of 276 (0.920). Every file below the bar is listed in
 // kKnownLow with its reason; most are deliberate differences (Symbol-font
 // letters as Greek, fields never recomputed, list marks as the writer
 // stored them, files that are not RTF refused). The floor catches a broad
@@ -56,7 +56,6 @@ const std::map<QString, const char*> kKnownLow = {
     {QStringLiteral("rtfpipe__bullet_list"), "Wingdings bullet: we give its glyph (U+25AA), the reference its own bullet"},
     {QStringLiteral("rtfpipe__ListGoogle"), "list bullet as written (U+25CF); the reference renders its own bullet"},
     {QStringLiteral("rtf2latex2e__RtfInterpreterTest_10"), "Symbol bullet (U+2022); the reference renders its own bullet"},
-    {QStringLiteral("rtfparserkit__test10001Encoding"), "list without \\listtext: the reference renders the list's bullet"},
     {QStringLiteral("docsharp__Complex_Word_"), "list bullets as written ('o'); the reference renders its own bullets"},
     {QStringLiteral("docsharp__Lists"), "list bullets and numbers as written; the reference renumbers the lists"},
     {QStringLiteral("rtfpipe__formfields"), "a label and a form field with no separator in the file"},

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "extract/rtf/rtf_converter.h"
+#include "extract/rtf/rtf_lists.h"
 
 namespace plinthor::rtf {
 namespace {
@@ -26,6 +27,28 @@ std::string Repeat(const std::string& s, std::size_t n) {
     r.reserve(s.size() * n);
     for (std::size_t i = 0; i < n; ++i) r += s;
     return r;
+}
+
+// A document with one list of the given levels (\listlevel groups), used
+// by \ls1 in `body`.
+std::string ListDocument(const std::string& levels, const std::string& body) {
+    return "{\\rtf1{\\*\\listtable{\\list" + levels + "\\listid1}}" +
+           "{\\*\\listoverridetable{\\listoverride\\listid1\\ls1}}" + body + "}";
+}
+
+std::string ListLevelGroup(const std::string& text, const std::string& words = "\\levelnfc23") {
+    return "{\\listlevel" + words + "{\\leveltext" + text + ";}}";
+}
+
+// `count` lists with ids 1..count, each with a bullet "x"; \ls1 names list
+// `first`, \ls2 list `second`.
+std::string ManyListsDocument(int count, int first, int second) {
+    std::string rtf = "{\\rtf1{\\*\\listtable";
+    for (int id = 1; id <= count; ++id)
+        rtf += "{\\list" + ListLevelGroup("\\'01x") + "\\listid" + std::to_string(id) + "}";
+    rtf += "}{\\*\\listoverridetable{\\listoverride\\listid" + std::to_string(first) +
+           "\\ls1}{\\listoverride\\listid" + std::to_string(second) + "\\ls2}}";
+    return rtf + "\\ls1 a\\par\\ls2 b}";
 }
 
 struct LimitCase {
@@ -60,6 +83,20 @@ TEST(RtfLimits, HostileInputStaysBounded) {
         {"footnote numbers past any document", "{\\rtf1\\ftnstart2147483647\\ftnnrlc {\\chftn}{\\chftn}}",
          ConvertStatus::Ok, QStringLiteral("9999999999")},
         {"million empty groups", "{\\rtf1 a" + Repeat("{}", 1000000) + "b}", ConvertStatus::Ok, QStringLiteral("ab")},
+        {"list levels past the ninth",
+         ListDocument([] {
+             std::string levels;
+             for (char c = 'A'; c <= 'J'; ++c) levels += ListLevelGroup(std::string("\\'01") + c);
+             return levels;
+         }(), "\\ls1\\ilvl99 x"),
+         ConvertStatus::Ok, QStringLiteral("I\tx")},
+        {"level text past its limit", ListDocument(ListLevelGroup("\\'ff" + std::string(300, 'x')), "\\ls1 y"),
+         ConvertStatus::Ok, QString(static_cast<qsizetype>(kMaxLevelText), u'x') + QStringLiteral("\ty")},
+        {"list number past its limit",
+         ListDocument(ListLevelGroup("\\'02\\'00.", "\\levelnfc0\\levelstartat2147483647"), "\\ls1 a\\par b"),
+         ConvertStatus::Ok, QStringLiteral("%1.\ta\r\n%1.\tb").arg(kMaxListNumber)},
+        {"more lists than are kept", ManyListsDocument(static_cast<int>(kMaxLists) + 50, static_cast<int>(kMaxLists) + 1, 7),
+         ConvertStatus::Ok, QStringLiteral("a\r\nx\tb")},
     };
     for (const LimitCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -67,6 +104,18 @@ TEST(RtfLimits, HostileInputStaysBounded) {
         EXPECT_EQ(static_cast<int>(r.status), static_cast<int>(c.status));
         EXPECT_EQ(r.text, c.text);
     }
+}
+
+// Every paragraph of a list shows its mark, but a file of nothing but
+// paragraph marks must not turn a few bytes each into long numbers.
+TEST(RtfLimits, ListMarksStayProportionalToTheInput) {
+    const std::string level = ListLevelGroup("\\'08\\'00.\\'00.\\'00.\\'00.", "\\levelnfc2\\levelstartat3888");
+    constexpr qsizetype kParagraphs = 5000;  // a backslash and a line end each
+    const std::string rtf = ListDocument(level, "\\ls1 " + Repeat("\\\n", kParagraphs));
+    const ConvertResult r = ConvertExact(rtf);
+    ASSERT_EQ(r.status, ConvertStatus::Ok);
+    EXPECT_TRUE(r.text.startsWith(QStringLiteral("mmmdccclxxxviii.mmmdccclxxxviii.mmmdccclxxxviii.mmmdccclxxxviii.\t\r\n")));
+    EXPECT_LE(r.text.size(), 2 * kParagraphs + static_cast<qsizetype>(rtf.size() / 2));
 }
 
 TEST(RtfLimits, ZeroBytesAreRefusedWithADescription) {

@@ -1,17 +1,35 @@
 // libFuzzer target for the RTF converter. Besides crashes, hangs and
 // sanitizer reports, it checks what every caller relies on: no NUL and no
-// unpaired surrogate in the text, and text that stays proportional to the
-// input.
+// unpaired surrogate in the text, text that stays proportional to the
+// input, and pieces for a TextSink (of a size the input picks) that make
+// exactly the whole text without ending on half a surrogate pair.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <string_view>
 
 #include "extract/rtf/rtf_converter.h"
 
+namespace {
+
+class Joiner : public plinthor::rtf::TextSink {
+public:
+    void Append(std::u16string_view piece) override {
+        if (piece.empty() || piece.size() > maxUnits) std::abort();
+        if (piece.back() >= 0xD800 && piece.back() <= 0xDBFF) std::abort();
+        text += QStringView(piece);
+    }
+    std::size_t maxUnits = 0;
+    QString text;
+};
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static plinthor::rtf::RtfConverter converter;
-    const auto r = converter.Convert(std::string_view(reinterpret_cast<const char*>(data), size));
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    const auto r = converter.Convert(bytes);
     const QString& t = r.text;
     if (static_cast<std::size_t>(t.size()) > 4 * size + 16) std::abort();
     for (qsizetype i = 0; i < t.size(); ++i) {
@@ -24,5 +42,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::abort();
         }
     }
+
+    static std::unique_ptr<plinthor::rtf::RtfConverter> byPieceSize[7];
+    Joiner sink;
+    sink.maxUnits = 2 + size % 7;
+    auto& pieces = byPieceSize[size % 7];
+    if (!pieces) pieces = std::make_unique<plinthor::rtf::RtfConverter>(sink.maxUnits);
+    const auto p = pieces->Convert(bytes, sink);
+    if (p.status != r.status || p.offset != r.offset || sink.text != t) std::abort();
     return 0;
 }
