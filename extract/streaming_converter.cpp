@@ -62,12 +62,12 @@ private:
 namespace {
 
 // The worker's side: pieces into the job, waiting while too much waits.
-class JobSink final {
+class JobSink final : public rtf::TextSink {
 public:
     JobSink(std::mutex& mutex, std::condition_variable& changed, std::deque<std::u16string>& pieces, qsizetype& units,
             const bool& cancelled, qsizetype limit)
         : mutex_(mutex), changed_(changed), pieces_(pieces), units_(units), cancelled_(cancelled), limit_(limit) {}
-    void Append(std::u16string_view piece) {
+    void Append(std::u16string_view piece) override {
         if (piece.empty()) return;
         std::unique_lock lock(mutex_);
         changed_.wait(lock, [this] { return cancelled_ || units_ < limit_; });
@@ -213,10 +213,7 @@ void StreamingConverter::Work() {
         QString error;
         try {
             JobSink sink(job->mutex, job->changed, job->pieces, job->units, job->cancelled, limits_.unitsWaiting);
-            const QString text = converter.Convert(path);
-            for (qsizetype at = 0; at < text.size(); at += limits_.unitsWaiting / 2)
-                sink.Append(std::u16string_view(reinterpret_cast<const char16_t*>(text.constData()) + at,
-                                                static_cast<std::size_t>(std::min(text.size() - at, limits_.unitsWaiting / 2))));
+            converter.Convert(path, sink);
         } catch (const ConversionError& e) {
             error = e.Description();
         } catch (const std::exception& e) {

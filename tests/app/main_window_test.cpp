@@ -14,6 +14,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <sys/stat.h>
+
 #include <memory>
 
 #include "app/app_title.h"
@@ -454,6 +456,19 @@ TEST_F(RunTest, AFileThatCannotBeConvertedIsReportedAndTheRunGoesOn) {
         << dialogs_.shown[1].text.toStdString();
     EXPECT_EQ(dialogs_.checkBoxes, (QStringList(2, QStringLiteral("Do not show again during this run"))));
     EXPECT_TRUE(dialogs_.copyTexts.isEmpty()) << "no summary when every box was shown";
+}
+
+TEST_F(RunTest, ANamedPipeInFileListIsRefusedAtOnce) {
+    MainWindow& f = Start();
+    const QString fifo = dir_.filePath(QStringLiteral("pipe.rtf"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    AddFile(fifo);  // nobody ever writes to it
+    AddFile(Rtf(QStringLiteral("a.rtf"), "after"));
+    Click("PushButton13");
+    EXPECT_EQ(Rows(f.ResultList()), QStringList{"after"});
+    ASSERT_EQ(dialogs_.shown.size(), 1u);
+    EXPECT_TRUE(dialogs_.shown[0].text.startsWith(QStringLiteral("The path is not a regular file: ") + fifo))
+        << dialogs_.shown[0].text.toStdString();
 }
 
 TEST_F(RunTest, ManyFailingFilesGiveOneBoxAndOneSummaryOnceTheBoxIsTicked) {

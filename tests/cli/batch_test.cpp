@@ -266,6 +266,17 @@ TEST_F(Batch, OutputIntoAPipeADeviceOrStandardOutput) {
     }
 }
 
+TEST_F(Batch, ANamedPipeInTheInputListIsRefusedAtOnce) {
+    const QString fifo = dir_.filePath(QStringLiteral("input.rtf"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString a = Rtf(QStringLiteral("a.rtf"), "Apple");
+    for (const QStringList& mode : {QStringList{"--all-lines"}, QStringList{"--to-text", "out"}}) {
+        const Outcome o = Run(QStringList(mode) << fifo << a);  // nobody ever writes to the pipe
+        EXPECT_EQ(o.status, 1) << mode.join(u' ').toStdString();
+        EXPECT_TRUE(o.err.contains(fifo.toUtf8() + ": The path is not a regular file.")) << o.err.constData();
+    }
+}
+
 // On a full disk nothing is left half-written, and the cause is in words.
 TEST_F(Batch, AFullDiskLeavesNoPartialFiles) {
     if (geteuid() != 0) GTEST_SKIP() << "mounting a small file system needs root";
