@@ -1,6 +1,7 @@
 #include "extract/streaming_converter.h"
 
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <chrono>
@@ -140,7 +141,9 @@ ConversionOutcome StreamingConverter::Take(qsizetype index, const std::function<
         }
         wanted_ = index;
         next_ = std::max(next_, index);
+        waitingFor_ = index;
         room_.notify_all();
+        const auto stopWaiting = qScopeGuard([this] { waitingFor_ = -1; });
         while (jobs_.count(index) == 0) {
             if (!whileWaiting) {
                 ready_.wait(lock, [&] { return jobs_.count(index) != 0; });
@@ -192,13 +195,14 @@ void StreamingConverter::Work() {
     RtfFileConverter converter;
     std::unique_lock lock(mutex_);
     while (true) {
-        // Files start in list order; the one the caller waits for always may.
+        // Files start in list order; the one the caller waits for always may,
+        // others only within the budget of input bytes.
         qint64 bytes = 0;
         room_.wait(lock, [&] {
             if (stopping_ || next_ >= paths_.size()) return true;
             if (next_ >= wanted_ + ahead_) return false;
             bytes = QFileInfo(paths_[next_]).size();
-            return next_ == wanted_ || bytesInFlight_ == 0 || bytesInFlight_ + bytes <= limits_.bytesInFlight;
+            return next_ == waitingFor_ || bytesInFlight_ == 0 || bytesInFlight_ + bytes <= limits_.bytesInFlight;
         });
         if (stopping_ || next_ >= paths_.size()) return;
         const qsizetype index = next_++;

@@ -63,6 +63,7 @@ private:
     std::condition_variable ready_;  // the caller waits for a file to start
     qsizetype next_ = 0;             // the next file a worker starts
     qsizetype wanted_ = 0;           // the file the caller takes next
+    qsizetype waitingFor_ = -1;      // the file the caller waits for, if it waits
     qint64 bytesInFlight_ = 0;
     // Files started and not yet both taken and converted, by index.
     std::map<qsizetype, std::shared_ptr<Job>> jobs_;

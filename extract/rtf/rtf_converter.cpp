@@ -437,7 +437,7 @@ ConvertResult RtfConverter::Impl::Finish(ConvertStatus status, std::size_t offse
         else
             result.text = out_.Copy();
     }
-    constexpr std::size_t kKeepBuffer = std::size_t{32} << 20;
+    constexpr std::size_t kKeepBuffer = std::size_t{1} << 20;
     out_.Trim(kKeepBuffer);
     if (stack_.capacity() > static_cast<std::size_t>(kMaxGroupDepth)) stack_.shrink_to_fit();
     return result;

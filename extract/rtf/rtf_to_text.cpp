@@ -143,7 +143,7 @@ public:
 
     // Gives memory back after an unusually large file.
     void Trim() {
-        constexpr std::size_t kKeep = std::size_t{64} << 20;
+        constexpr std::size_t kKeep = std::size_t{4} << 20;
         if (capacity_ > kKeep) {
             data_.reset();
             capacity_ = 0;
