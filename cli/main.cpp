@@ -1,8 +1,11 @@
 // plinthor-batch: Plinthor's extraction without a window.
-#include <QCoreApplication>
 #include <QFile>
 #include <QStringList>
+#ifdef Q_OS_WIN
+#include <QCoreApplication>
+#endif
 
+#include <clocale>
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -27,15 +30,35 @@ int UsageFailure(const QString& message) {
     return kExitUsage;
 }
 
+// The arguments after the program name. Nothing in a batch run needs Qt's
+// application object (no event loop, settings, plugins or translations), so
+// on POSIX the program does without one and decodes argv itself, bytes in
+// the locale's encoding. That also keeps Qt from taking arguments for itself:
+// "-qmljsdebugger" and the argument after it vanished from the command line,
+// even as file names after "--".
+QStringList Arguments(int argc, char* argv[]) {
+#ifdef Q_OS_WIN
+    // Only the wide command line holds names outside the ANSI code page, and
+    // Qt's application object is what reads it.
+    const QCoreApplication app(argc, argv);
+    QStringList args = QCoreApplication::arguments();
+    args.removeFirst();
+    return args;
+#else
+    QStringList args;
+    args.reserve(argc);
+    for (int i = 1; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
+    return args;
+#endif
+}
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("plinthor-batch"));
-    QCoreApplication::setApplicationVersion(QStringLiteral(PLINTHOR_VERSION));
-
-    QStringList args = QCoreApplication::arguments();
-    args.removeFirst();
+    // The user's locale, as Qt's application object would set it: the
+    // system's error messages come in the user's language.
+    std::setlocale(LC_ALL, "");
+    const QStringList args = Arguments(argc, argv);
 
     BatchOptions options;
     try {

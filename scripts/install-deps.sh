@@ -8,8 +8,10 @@ packages=(
     cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
     # libraries
     qt6-base-dev libxlsxwriter-dev
-    # tests and benchmarks; GNU parallel runs the split-and-merge recipe
-    libgtest-dev libgmock-dev libbenchmark-dev python3 parallel
+    # tests and benchmarks; GNU parallel runs the split-and-merge recipe;
+    # unrtf and hyperfine for the comparison with unrtf and the start-up
+    # benchmark; ltrace for looking into start-up by hand
+    libgtest-dev libgmock-dev libbenchmark-dev python3 parallel unrtf hyperfine ltrace
     # real-window tests and screenshots
     xvfb xauth xdotool x11-apps imagemagick
     # reading exported workbooks back in tests
