@@ -67,6 +67,8 @@ int RunPlinthor(int argc, char* argv[], const std::function<void(MainWindow&)>& 
     };
     MainWindow window(env);
     dialogs.SetParent(&window);
+    // plinthor PATH...: a file manager's "Open with" and a shell alike.
+    window.AddStartingPaths(QCoreApplication::arguments().mid(1));
     if (started) started(window);
     window.show();
     return QApplication::exec();

@@ -78,6 +78,9 @@ public:
     QSize DefaultClientSize() const;
     void SetPointer(Pointer pointer) { pointer_.Set(pointer); }
 
+    // Adds the paths the program was started with (plinthor PATH...).
+    void AddStartingPaths(const QStringList& paths) { fileCommands_->AddPaths(paths); }
+
     // The secondary windows, once opened (null before).
     BetweenWindow* Between() const { return betweenWindow_.get(); }
     TextSetWindow* TextSet() const { return textSetWindow_.get(); }

@@ -1,6 +1,7 @@
 #include "filelist/commands.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QMimeData>
 #include <QUrl>
 
@@ -103,6 +104,9 @@ QStringList ChooseFilesToAdd(platform::Dialogs& dialogs, const QString& filter, 
     return {};
 }
 
+// Error-box label of a dropped path, or one the program was started with.
+constexpr int kAddDroppedPath = 100;
+
 // Error-box labels of "Add RTF Files".
 constexpr int kChooseRtfFiles = 100;
 
@@ -119,6 +123,19 @@ constexpr int kPick = 102;
 constexpr int kRemember = 106;
 constexpr int kScan = 110;
 }  // namespace folder_step
+
+void FileListCommands::AddPaths(const QStringList& paths) {
+    ErrorTrap trap(s_.dialogs, QStringLiteral("Form1.Form_Load"));
+    CollectorHooks collector(s_.dialogs, s_.status);
+    for (const QString& path : paths) {
+        const QString absolute = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+        trap.Run(kAddDroppedPath, [&] {
+            if (IsFolder(absolute)) AddFilesBelow(s_.files, absolute, QStringLiteral("*.rtf"), collector.Hooks());
+            else s_.files.AddRow(absolute);
+        });
+    }
+    s_.files.Flush();
+}
 
 void FileListCommands::AddAllRtfFilesInFolder() {
     ErrorTrap trap(s_.dialogs, QStringLiteral("Form1.PushButton5_Click"));
@@ -160,9 +177,6 @@ QStringList DroppedPaths(const QMimeData* data) {
     for (const QUrl& url : data->urls()) paths << QDir::toNativeSeparators(url.toLocalFile());
     return paths;
 }
-
-// Error-box label of a dropped path.
-constexpr int kAddDroppedPath = 100;
 
 void FileListCommands::Drop(const QMimeData* data) {
     // A failure must not escape into the window system's drop handling.

@@ -51,6 +51,11 @@ public:
     // through NormalizePath.
     void AddRtfFiles();
 
+    // The paths the program was started with (plinthor PATH...): a file is
+    // added as it is, made absolute; a folder adds its RTF files and those
+    // below it as "Add All RTF Files In Folder" does, without asking.
+    void AddPaths(const QStringList& paths);
+
     // "Add All RTF Files In Folder": asks for a folder (starting at the one
     // picked last, stored before the scan) and adds every RTF file in it and
     // below it, breadth first by depth. Shows the hourglass while it scans;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -456,6 +457,22 @@ TEST_F(RunTest, AFileThatCannotBeConvertedIsReportedAndTheRunGoesOn) {
         << dialogs_.shown[1].text.toStdString();
     EXPECT_EQ(dialogs_.checkBoxes, (QStringList(2, QStringLiteral("Do not show again during this run"))));
     EXPECT_TRUE(dialogs_.copyTexts.isEmpty()) << "no summary when every box was shown";
+}
+
+TEST_F(RunTest, StartingPathsFillFileList) {
+    MainWindow& f = Start();
+    const QString a = Rtf(QStringLiteral("a.rtf"), "x");
+    QDir(dir_.path()).mkpath(QStringLiteral("folder/sub"));
+    Rtf(QStringLiteral("folder/b.rtf"), "x");
+    Rtf(QStringLiteral("folder/sub/c.rtf"), "x");
+    WriteFile(QStringLiteral("folder/notes.txt"), "not taken");
+    QDir::setCurrent(dir_.path());
+    f.AddStartingPaths({a, QStringLiteral("folder/")});
+    EXPECT_EQ(Rows(f.FileList()).join(u'\n').toStdString(),
+              (QStringList{a, dir_.filePath(QStringLiteral("folder/b.rtf")), dir_.filePath(QStringLiteral("folder/sub/c.rtf"))})
+                  .join(u'\n')
+                  .toStdString());
+    EXPECT_TRUE(dialogs_.shown.empty());
 }
 
 TEST_F(RunTest, ANamedPipeInFileListIsRefusedAtOnce) {
