@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QDateTime>
 #include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
@@ -142,6 +143,7 @@ namespace load_step {
 constexpr int kSkin = 100;
 constexpr int kCursors = 106;
 constexpr int kSampleRecord = 110;
+constexpr int kOldWorkbooks = 112;
 constexpr int kTitle = 128;
 constexpr int kFileListColumns = 130;
 constexpr int kResultListColumns = 134;
@@ -344,6 +346,7 @@ void MainWindow::Load() {
     });
     trap.Run(load_step::kSampleRecord,
              [&] { filelist::RecordSampleSnapshotIfEmpty(*env_.settings, env_.programFolder); });
+    trap.Run(load_step::kOldWorkbooks, [&] { output::RemoveOldWorkbooks(QDateTime::currentDateTime()); });
     trap.Run(load_step::kTitle, [&] {
         setWindowTitle(QString::fromLatin1(kProductName));
         appTitle_ = ApplicationTitle(QString::fromLatin1(kProductName));

@@ -33,6 +33,10 @@ const QString kAllFilesFilter = QStringLiteral("All Files (*.*)|*.*|");
 const QString kFileNotFound = QStringLiteral("File not found");
 const QString kTooManyFilesMessage =
     QStringLiteral("You've selected too many files to add.\r\rPlease try adding via the \"Add All\" button.");
+QString SampleFolderNotOpenedMessage(const QString& folder, const QString& why) {
+    return QStringLiteral("The sample folder could not be opened (%1).\r\rThe sample files are in:\r%2").arg(why, folder);
+}
+
 const QString kOpenSamplesQuestion = QStringLiteral(
     "Would you like this software to open the folder where these sample files are stored (so that you can view "
     "them before working with them)?");
@@ -249,7 +253,12 @@ void FileListCommands::LoadSampleFiles() {
     trap.Run(sample_step::kOpenFolder, [&] {
         QString folder = FindSamplesFolder(s_.programFolder);
         if (folder.isEmpty()) folder = s_.programFolder + QChar(kPathSeparator) + kSamplesFolderName;
-        s_.shell.OpenFolder(folder);
+        // A desktop without a file manager must not leave the user waiting
+        // for a window that never comes.
+        const auto notOpened = [&dialogs = s_.dialogs, title = s_.appTitle, folder](const QString& why) {
+            dialogs.ShowMessage(SampleFolderNotOpenedMessage(folder, why), title);
+        };
+        if (!s_.shell.OpenFolder(folder, notOpened)) notOpened(QStringLiteral("no file manager could be started"));
     });
 }
 

@@ -1,8 +1,10 @@
 #include "output/commands.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
+#include <QStandardPaths>
 
 #include <algorithm>
 #include <optional>
@@ -38,16 +40,34 @@ Pace WindowPace(platform::WindowStatus& status) {
 // has any, so the layout answers for the first row.
 int SubItemsOfFirstRow(const ListModel& list) { return std::max(0, static_cast<int>(list.Columns().size()) - 1); }
 
-// A new folder for every export, so every export is a new workbook that the
+// A new file for every export, so every export is a new workbook that the
 // spreadsheet application may keep open while the next one is made.
 QString NewWorkbookPath() {
-    QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/plinthor-XXXXXX"));
-    if (!folder.isValid()) throw Error(QStringLiteral("Cannot create a temporary folder: ") + folder.errorString());
-    folder.setAutoRemove(false);
-    return folder.filePath(QStringLiteral("Results.xlsx"));
+    const QString folder = WorkbookFolder();
+    if (!QDir().mkpath(folder)) throw Error(QStringLiteral("Cannot create the folder ") + folder);
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd-HHmmss"));
+    QString path = folder + QStringLiteral("/Results-%1.xlsx").arg(stamp);
+    for (int n = 2; QFileInfo::exists(path); ++n) path = folder + QStringLiteral("/Results-%1-%2.xlsx").arg(stamp).arg(n);
+    return path;
+}
+
+QString WorkbookNotShownMessage(const QString& path, const QString& why) {
+    return QStringLiteral("The workbook could not be shown (%1).\r\rIt was written to:\r%2\r\r"
+                          "Open it with a spreadsheet program.")
+        .arg(why, path);
 }
 
 }  // namespace
+
+QString WorkbookFolder() {
+    return QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/workbooks");
+}
+
+void RemoveOldWorkbooks(const QDateTime& now) {
+    const QDir folder(WorkbookFolder());
+    for (const QFileInfo& file : folder.entryInfoList({QStringLiteral("*.xlsx")}, QDir::Files))
+        if (file.lastModified().secsTo(now) > 24 * 3600) QFile::remove(file.absoluteFilePath());
+}
 
 // Error-box labels of the filters.
 namespace filter_step {
@@ -190,11 +210,12 @@ void OutputCommands::ExportResultsToSpreadsheet() {
                         export_step::kRows);
         if (written.Written()) {
             trap.Run(export_step::kShow, [&] {
-                if (!s_.shell.OpenDocument(path, kWorkbookMimeType, kSpreadsheetPrograms))
-                    throw Error(QStringLiteral("No spreadsheet application could be started to show ") + path);
+                const auto notShown = [&dialogs = s_.dialogs, title = s_.appTitle, path](const QString& why) {
+                    dialogs.ShowMessage(WorkbookNotShownMessage(path, why), title);
+                };
+                if (!s_.shell.OpenDocument(path, kWorkbookMimeType, kSpreadsheetPrograms, notShown))
+                    notShown(QStringLiteral("no spreadsheet program could be started"));
             });
-        } else {
-            QDir().rmdir(QFileInfo(path).absolutePath());
         }
     }
     trap.Run(export_step::kIdle, [&] { s_.status.SetBusy(false); });

@@ -19,6 +19,7 @@
 // bar and the error boxes.
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
@@ -63,6 +64,12 @@ private:
 
     OutputServices s_;
 };
+
+// Where exported workbooks are written: a folder of the user's cache. The
+// spreadsheet program shows them from there, so they stay a day: start-up
+// removes those older than that.
+QString WorkbookFolder();
+void RemoveOldWorkbooks(const QDateTime& now);
 
 // What the commands show.
 inline const QString kNoResultsToRemove = QStringLiteral("There are no results to remove.");

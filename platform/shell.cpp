@@ -1,13 +1,12 @@
 #include "platform/shell.h"
 
 #include <QDesktopServices>
+#include <QElapsedTimer>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QUrl>
 
 namespace plinthor::platform {
-
-bool QtShell::OpenFolder(const QString& folder) { return QDesktopServices::openUrl(QUrl::fromLocalFile(folder)); }
 
 bool QtShell::Registered(const QString& mimeType) {
 #if defined(Q_OS_LINUX) || defined(Q_OS_FREEBSD)
@@ -36,14 +35,58 @@ QString QtShell::FirstOnPath(const QStringList& programs) {
     return {};
 }
 
+bool QtShell::StartWatched(const QString& program, const QStringList& arguments, const ShellFailure& failed) {
+    // No parent and no delete until the program ends: a QProcess destroyed
+    // while its program runs would end that program, and the spreadsheet or
+    // file manager must outlive this one.
+    auto* process = new QProcess;
+    process->setProgram(program);
+    process->setArguments(arguments);
+    process->setProcessChannelMode(QProcess::ForwardedChannels);
+    auto* watch = new QElapsedTimer;
+    watch->start();
+    QObject::connect(process, &QProcess::finished, process,
+                     [process, watch, failed, program](int code, QProcess::ExitStatus status) {
+                         if (watch->elapsed() < kWatchMs && (status != QProcess::NormalExit || code != 0) && failed)
+                             failed(status == QProcess::NormalExit
+                                        ? QStringLiteral("%1 ended with status %2").arg(program).arg(code)
+                                        : QStringLiteral("%1 ended abnormally").arg(program));
+                         delete watch;
+                         process->deleteLater();
+                     });
+    process->start();
+    if (!process->waitForStarted(5000)) {
+        delete watch;
+        delete process;
+        return false;
+    }
+    return true;
+}
+
+bool QtShell::OpenFolder(const QString& folder, const ShellFailure& failed) {
+#if defined(Q_OS_LINUX) || defined(Q_OS_FREEBSD)
+    const QString xdgOpen = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    return !xdgOpen.isEmpty() && StartWatched(xdgOpen, {folder}, failed);
+#else
+    Q_UNUSED(failed);
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+#endif
+}
+
 bool QtShell::CanOpen(const QString& mimeType, const QStringList& programs) {
     return Registered(mimeType) || !FirstOnPath(programs).isEmpty();
 }
 
-bool QtShell::OpenDocument(const QString& file, const QString& mimeType, const QStringList& programs) {
+bool QtShell::OpenDocument(const QString& file, const QString& mimeType, const QStringList& programs,
+                           const ShellFailure& failed) {
+#if defined(Q_OS_LINUX) || defined(Q_OS_FREEBSD)
+    const QString xdgOpen = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (Registered(mimeType) && !xdgOpen.isEmpty() && StartWatched(xdgOpen, {file}, failed)) return true;
+#else
     if (Registered(mimeType) && QDesktopServices::openUrl(QUrl::fromLocalFile(file))) return true;
+#endif
     const QString program = FirstOnPath(programs);
-    return !program.isEmpty() && QProcess::startDetached(program, {file});
+    return !program.isEmpty() && StartWatched(program, {file}, failed);
 }
 
 }  // namespace plinthor::platform

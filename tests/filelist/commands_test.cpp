@@ -384,6 +384,24 @@ TEST_F(SampleFiles, LoadingAddsTheSamplesStillPresentAndNotListedAndOffersTheFol
     dialogs_.yesNo = {false};
     Commands().LoadSampleFiles();
     EXPECT_EQ(Rows(), (QStringList{Sample("letter.rtf"), Sample("readme.txt")}));
+
+    // A desktop without a file manager, or one whose file manager fails:
+    // the user is told, with the folder's path.
+    for (const bool starts : {false, true}) {
+        dialogs_.shown.clear();
+        shell_.opens = starts;
+        shell_.endsWith = starts ? QStringLiteral("xdg-open ended with status 3") : QString();
+        dialogs_.yesNo = {true};
+        Commands().LoadSampleFiles();
+        const auto messages = dialogs_.Messages();
+        ASSERT_EQ(messages.size(), 1u) << starts;
+        EXPECT_TRUE(messages[0].text.startsWith(QStringLiteral("The sample folder could not be opened")))
+            << messages[0].text.toStdString();
+        EXPECT_TRUE(messages[0].text.contains(SamplesFolder()));
+        if (starts) {
+            EXPECT_TRUE(messages[0].text.contains(shell_.endsWith));
+        }
+    }
 }
 
 TEST_F(SampleFiles, WithoutARecordNothingIsAddedAndTheQuestionStillComes) {

@@ -2,7 +2,9 @@
 // scripted dialogs and fake clipboard and desktop.
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -442,22 +444,47 @@ TEST_F(OutputCommandsTest, EveryExportOpensANewWorkbook) {
     EXPECT_NE(shell_.openedDocuments[0], shell_.openedDocuments[1]);
     for (const QString& book : shell_.openedDocuments) {
         EXPECT_TRUE(book.endsWith(u".xlsx"_qs));
+        EXPECT_TRUE(book.startsWith(WorkbookFolder() + u'/')) << "in the user's cache";
         EXPECT_TRUE(ReadAll(book).startsWith("PK")) << "a workbook package";
-        QDir(QFileInfo(book).absolutePath()).removeRecursively();
     }
+    for (const QString& book : shell_.openedDocuments) QFile::remove(book);
     EXPECT_EQ(busyChanges_, (std::vector<bool>{true, false, true, false}));
 }
 
-TEST_F(OutputCommandsTest, AWorkbookThatCannotBeShownIsReported) {
-    Plain({u"x"_qs});
-    shell_.opens = false;
-    Commands().ExportResultsToSpreadsheet();
-    const auto messages = dialogs_.Messages();
-    ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].title, u"Application Error"_qs);
-    EXPECT_TRUE(messages[0].text.contains(u"Form1.PushButton12_Click at line 116"_qs)) << messages[0].text.toStdString();
-    EXPECT_EQ(busyChanges_, (std::vector<bool>{true, false}));
-    for (const QString& book : shell_.openedDocuments) QDir(QFileInfo(book).absolutePath()).removeRecursively();
+TEST_F(OutputCommandsTest, WorkbooksOlderThanADayGoAtStartUp) {
+    QDir().mkpath(WorkbookFolder());
+    const QString old = WorkbookFolder() + u"/Results-old.xlsx"_qs, recent = WorkbookFolder() + u"/Results-new.xlsx"_qs;
+    WriteBytes(old, "PK");
+    WriteBytes(recent, "PK");
+    const QDateTime now = QFileInfo(recent).lastModified();
+    RemoveOldWorkbooks(now.addSecs(24 * 3600 - 60));
+    EXPECT_TRUE(QFile::exists(old));
+    RemoveOldWorkbooks(now.addSecs(24 * 3600 + 60));
+    EXPECT_FALSE(QFile::exists(old));
+    EXPECT_FALSE(QFile::exists(recent));
+}
+
+TEST_F(OutputCommandsTest, AWorkbookThatCannotBeShownSaysWhereItIs) {
+    // Nothing can be started; a program starts and ends with an error.
+    for (const bool starts : {false, true}) {
+        dialogs_.shown.clear();
+        shell_.openedDocuments.clear();
+        shell_.opens = starts;
+        shell_.endsWith = starts ? u"soffice ended with status 1"_qs : QString();
+        results_.Clear();
+        Plain({u"x"_qs});
+        Commands().ExportResultsToSpreadsheet();
+        const auto messages = dialogs_.Messages();
+        ASSERT_EQ(messages.size(), 1u) << starts;
+        ASSERT_EQ(shell_.openedDocuments.size(), 1);
+        const QString book = shell_.openedDocuments[0];
+        EXPECT_EQ(messages[0].title, kTitle);
+        EXPECT_TRUE(messages[0].text.startsWith(u"The workbook could not be shown ("_qs + (starts ? shell_.endsWith : u"no spreadsheet program could be started"_qs)))
+            << messages[0].text.toStdString();
+        EXPECT_TRUE(messages[0].text.contains(book));
+        EXPECT_TRUE(ReadAll(book).startsWith("PK")) << "the workbook is there to open";
+        QFile::remove(book);
+    }
 }
 
 }  // namespace

@@ -31,17 +31,25 @@ public:
 class FakeShell : public platform::Shell {
 public:
     bool canOpen = true;
-    bool opens = true;
+    bool opens = true;  // false: nothing can be started
+    QString endsWith;   // not empty: the program started ends with this error
     QStringList openedFolders;
     QStringList openedDocuments;
-    bool OpenFolder(const QString& folder) override {
+    bool OpenFolder(const QString& folder, const platform::ShellFailure& failed) override {
         openedFolders << folder;
-        return opens;
+        return Started(failed);
     }
     bool CanOpen(const QString&, const QStringList&) override { return canOpen; }
-    bool OpenDocument(const QString& file, const QString&, const QStringList&) override {
+    bool OpenDocument(const QString& file, const QString&, const QStringList&,
+                      const platform::ShellFailure& failed) override {
         openedDocuments << file;
-        return canOpen && opens;
+        return canOpen && Started(failed);
+    }
+
+private:
+    bool Started(const platform::ShellFailure& failed) {
+        if (opens && !endsWith.isEmpty() && failed) failed(endsWith);
+        return opens;
     }
 };
 
