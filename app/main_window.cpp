@@ -34,6 +34,9 @@ using platform::TwipsToPixels;
 namespace {
 
 constexpr int kClientHeightTwips = 11520;
+// The lowest a list may get when the window is made smaller than designed:
+// its header and two rows.
+constexpr int kShortestListTwips = 900;
 
 const QString kFileListTip = QStringLiteral(
     "Drag and drop files here. Double-click item to remove it. Move | line to right and out of window to reveal "
@@ -325,7 +328,10 @@ void MainWindow::Build() {
 
     const QSize client = DefaultClientSize();
     resize(client);
-    setMinimumSize(client);
+    // Smaller than designed only in height, and only by what the two lists
+    // can give up: a laptop's 768 rows less a title bar and a panel.
+    const int listsCanGive = 2 * (TwipsToPixels(kFileListSpec.height, this) - TwipsToPixels(kShortestListTwips, this));
+    setMinimumSize(client.width(), client.height() - listsCanGive);
 }
 
 void MainWindow::RestoreCheck(QCheckBox* box, Setting setting, int line, ErrorTrap& trap) {
@@ -387,9 +393,11 @@ void MainWindow::ApplySkin() {
 
 void MainWindow::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    // Extra room, or (in height) room the lists give up, shared out as each
+    // control's Grow says.
     const QSize base = DefaultClientSize();
     const int extraW = std::max(0, width() - base.width());
-    const int extraH = std::max(0, height() - base.height());
+    const int extraH = height() - base.height();
     for (const Placement& p : placements_) {
         if (!p.widget) continue;
         const QRect px = TwipsRect(this, p.twips.left(), p.twips.top(), p.twips.width(), p.twips.height());

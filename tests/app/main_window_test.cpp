@@ -102,6 +102,29 @@ TEST_F(MainWindowTest, LayoutMatchesTheDesignAtDefaultSizeAndListsGrow) {
     EXPECT_EQ(Button("PushButton20")->geometry(), QRect(372, 1033, 356, 27));
 }
 
+TEST_F(MainWindowTest, TheWindowFitsALaptopScreenAndItsListsUseTheRoom) {
+    MainWindow& f = Start();
+    // 1366 x 768 less a title bar and a panel: the lists give up their height.
+    EXPECT_LE(f.minimumHeight(), 680);
+    f.resize(1366, 680);
+    EXPECT_EQ(f.height(), 680);
+    for (QPushButton* button : f.findChildren<QPushButton*>()) {
+        EXPECT_TRUE(f.rect().contains(button->geometry())) << button->objectName().toStdString();
+        EXPECT_GE(button->height(), 27);
+    }
+    EXPECT_GE(f.FileListView()->height(), 60);
+    EXPECT_GE(f.ResultListView()->height(), 60);
+    // No control overlaps the one below it.
+    EXPECT_LE(f.FileListView()->geometry().bottom(), Button("PushButton1")->geometry().top());
+    EXPECT_LE(f.ResultListView()->geometry().bottom(), Button("PushButton6")->geometry().top());
+    EXPECT_LE(f.ProgressBar()->geometry().bottom(), f.ResultListView()->geometry().top());
+    // The last column of each list takes the width the window gained.
+    QHeaderView* header = f.ResultListView()->horizontalHeader();
+    EXPECT_GE(header->sectionSize(header->count() - 1), f.ResultListView()->viewport()->width() - 2);
+    header = f.FileListView()->horizontalHeader();
+    EXPECT_GE(header->sectionSize(header->count() - 1), f.FileListView()->viewport()->width() - 2);
+}
+
 TEST_F(MainWindowTest, TabOrderFollowsTheDesign) {
     MainWindow& f = Start();
     const char* order[] = {"ListView1",    "PushButton1",  "PushButton5",  "PushButton21", "PushButton14",
