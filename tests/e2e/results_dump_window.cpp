@@ -2,6 +2,7 @@
 // run writes ResultList's rows to the file named by PLINTHOR_TEST_DUMP_RESULTS
 // (one row per line, the sub-item after a tab), so the scripts can read what
 // the window shows.
+#include <QHeaderView>
 #include <QSaveFile>
 
 #include "app/application.h"
@@ -19,6 +20,13 @@ int main(int argc, char* argv[]) {
                 out.write(row.toUtf8() + '\n');
             }
             out.commit();
+            // And how wide the last column is next to the list's width.
+            QSaveFile widths(qEnvironmentVariable("PLINTHOR_TEST_DUMP_RESULTS") + QStringLiteral(".width"));
+            if (!widths.open(QIODevice::WriteOnly)) return;
+            const QHeaderView* header = window.ResultListView()->horizontalHeader();
+            widths.write(QByteArray::number(header->sectionSize(header->count() - 1)) + ' ' +
+                         QByteArray::number(window.ResultListView()->viewport()->width()) + '\n');
+            widths.commit();
         });
     });
 }
