@@ -82,4 +82,23 @@ bool RemoveFile(const QString& path);
 // The process's standard output.
 FileHandle StandardOutput();
 
+// A file opened for reading only when it is a regular file, so that reading
+// it cannot wait for ever (a named pipe for a writer, a device or a socket
+// for input). The kind is checked before the open and again on the open
+// file, in case the path was swapped in between; the open itself never
+// waits.
+struct ReadableFile {
+    FileHandle handle = kNoFile;  // open when the file is a regular file
+    // What is there (Nothing: no such file); a file that could not be
+    // looked at or opened counts as RegularFile, with `error` saying why.
+    PathKind kind = PathKind::Nothing;
+    qint64 size = 0;
+    QString error;  // why it could not be opened, when something is there
+};
+ReadableFile OpenRegularFileForReading(const QString& path);
+
+// Reads up to `size` bytes into `data`: how many (0 at the end), or -1 with
+// the cause in `error`.
+qint64 ReadSome(FileHandle file, char* data, qint64 size, QString& error);
+
 }  // namespace plinthor::platform

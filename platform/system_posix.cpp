@@ -184,4 +184,52 @@ bool RemoveFile(const QString& path) { return unlink(QFile::encodeName(path).con
 
 FileHandle StandardOutput() { return STDOUT_FILENO; }
 
+ReadableFile OpenRegularFileForReading(const QString& path) {
+    ReadableFile file;
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st {};
+    // A path that names nothing is Nothing; any other failure is a regular
+    // file (as far as is known) that cannot be opened, with the cause.
+    const auto failed = [&file](int error) {
+        if (error == ENOENT || error == ENOTDIR) {
+            file.kind = PathKind::Nothing;
+        } else {
+            file.kind = PathKind::RegularFile;
+            file.error = ErrorText(error);
+        }
+        return file;
+    };
+    if (stat(name.constData(), &st) != 0) return failed(errno);
+    file.kind = KindOfMode(st.st_mode);
+    if (file.kind != PathKind::RegularFile) return file;
+    // O_NONBLOCK: were the path swapped for a named pipe, the open would
+    // otherwise wait for a writer.
+    const int fd = open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return failed(errno);
+    if (fstat(fd, &st) != 0) {
+        const int error = errno;
+        close(fd);
+        return failed(error);
+    }
+    file.kind = KindOfMode(st.st_mode);
+    if (file.kind != PathKind::RegularFile) {
+        close(fd);
+        return file;
+    }
+    file.handle = fd;
+    file.size = st.st_size;
+    return file;
+}
+
+qint64 ReadSome(FileHandle file, char* data, qint64 size, QString& error) {
+    while (true) {
+        const ssize_t got = read(Descriptor(file), data, static_cast<std::size_t>(size));
+        if (got >= 0) return got;
+        if (errno != EINTR) {
+            error = ErrorText(errno);
+            return -1;
+        }
+    }
+}
+
 }  // namespace plinthor::platform

@@ -1,12 +1,12 @@
 #include "extract/rtf/rtf_codepages.h"
 
-#include <iconv.h>
-
-#include <bit>
-#include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <iterator>
+#include <memory>
 #include <string_view>
+
+#include "platform/charset_decoder.h"
 
 namespace plinthor::rtf {
 namespace {
@@ -60,10 +60,6 @@ const char* IconvName(int cp) {
         return name;
     }
     return nullptr;
-}
-
-const char* Utf16Name() {
-    return std::endian::native == std::endian::little ? "UTF-16LE" : "UTF-16BE";
 }
 
 // Adobe Symbol encoding, 0x20..0xFE; 0 marks a byte the font leaves empty.
@@ -131,17 +127,15 @@ void FillAsciiIdentity(ByteDecoder& d) {
     for (int b = 0; b < 0x80; ++b) d.table[b] = static_cast<char16_t>(b);
 }
 
-// Converts `in` with iconv and flushes the converter; false on any error.
-bool ConvertOnce(iconv_t cd, const char* in, std::size_t inSize, char16_t* out, std::size_t& outUnits) {
-    iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    char* src = const_cast<char*>(in);
-    char* dst = reinterpret_cast<char*>(out);
-    std::size_t srcLeft = inSize;
-    std::size_t dstLeft = outUnits * sizeof(char16_t);
-    const std::size_t dstSize = dstLeft;
-    if (iconv(cd, &src, &srcLeft, &dst, &dstLeft) == static_cast<std::size_t>(-1)) return false;
-    if (iconv(cd, nullptr, nullptr, &dst, &dstLeft) == static_cast<std::size_t>(-1)) return false;
-    outUnits = (dstSize - dstLeft) / sizeof(char16_t);
+// Decodes `in` whole and finishes; false on any error.
+bool ConvertOnce(platform::CharsetDecoder& decoder, const char* in, std::size_t inSize, char16_t* out,
+                 std::size_t& outUnits) {
+    decoder.Reset();
+    char16_t* dst = out;
+    std::size_t dstLeft = outUnits;
+    if (decoder.Decode(in, inSize, dst, dstLeft) != platform::CharsetDecoder::Stop::AllTaken) return false;
+    decoder.Finish(dst, dstLeft);
+    outUnits = static_cast<std::size_t>(dst - out);
     return true;
 }
 
@@ -190,10 +184,7 @@ int CodePageOfCharset(int charset) {
 
 struct CodePages::Entry {
     ByteDecoder decoder;
-    iconv_t cd = reinterpret_cast<iconv_t>(-1);
-    ~Entry() {
-        if (cd != reinterpret_cast<iconv_t>(-1)) iconv_close(cd);
-    }
+    std::unique_ptr<platform::CharsetDecoder> system;  // the system's decoder of a code page it knows
 };
 
 CodePages::CodePages() = default;
@@ -215,32 +206,33 @@ const ByteDecoder& CodePages::Get(int codePage) {
         FillAsciiIdentity(d);
         for (int b = 0x80; b < 0x100; ++b) d.lead[b] = true;
     } else {
-        const char* name = IconvName(codePage);
-        iconv_t cd = name ? iconv_open(Utf16Name(), name) : reinterpret_cast<iconv_t>(-1);
-        if (cd == reinterpret_cast<iconv_t>(-1)) {
+        auto system = std::make_unique<platform::CharsetDecoder>(IconvName(codePage));
+        if (!system->IsOpen()) {
             if (codePage != kDefaultCodePage) return Get(kDefaultCodePage);
             // Without iconv's 1252 the bytes still come out as Latin-1.
             for (int b = 0; b < 256; ++b) d.table[b] = static_cast<char16_t>(b);
         } else {
-            entry->cd = cd;
-            // Ask iconv what each byte is on its own: a character, the start
-            // of a longer sequence, or nothing.
+            platform::CharsetDecoder& decoder = *system;
+            entry->system = std::move(system);
+            // Ask the system what each byte is on its own: a character, the
+            // start of a longer sequence, or nothing.
             for (int b = 0; b < 256; ++b) {
                 const char byte = static_cast<char>(b);
                 char16_t units[4];
                 std::size_t n = 4;
-                iconv(cd, nullptr, nullptr, nullptr, nullptr);
-                char* src = const_cast<char*>(&byte);
-                char* dst = reinterpret_cast<char*>(units);
-                std::size_t srcLeft = 1, dstLeft = sizeof units;
-                const std::size_t r = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
-                if (r == static_cast<std::size_t>(-1) && errno == EINVAL && b >= 0x80) {
+                decoder.Reset();
+                const char* src = &byte;
+                std::size_t srcLeft = 1;
+                char16_t* dst = units;
+                std::size_t dstLeft = 4;
+                if (decoder.Decode(src, srcLeft, dst, dstLeft) == platform::CharsetDecoder::Stop::Incomplete &&
+                    b >= 0x80) {
                     d.lead[b] = true;
                     d.multiByte = true;
                     d.table[b] = kReplacement;
                     continue;
                 }
-                if (ConvertOnce(cd, &byte, 1, units, n) && n == 1) d.table[b] = units[0];
+                if (ConvertOnce(decoder, &byte, 1, units, n) && n == 1) d.table[b] = units[0];
                 else d.table[b] = b == 0 ? 0 : kReplacement;
             }
             for (int b = 0; b < 0x80; ++b)
@@ -302,43 +294,39 @@ void CodePages::DecodeRun(const ByteDecoder& decoder, const unsigned char* bytes
         return;
     }
     auto it = entries_.find(decoder.codePage);
-    if (it == entries_.end() || it->second->cd == reinterpret_cast<iconv_t>(-1)) {
+    if (it == entries_.end() || !it->second->system) {
         for (std::size_t i = 0; i < size; ++i) out.push_back(decoder.table[bytes[i]]);
         return;
     }
-    iconv_t cd = it->second->cd;
-    iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    char* src = reinterpret_cast<char*>(const_cast<unsigned char*>(bytes));
+    platform::CharsetDecoder& system = *it->second->system;
+    system.Reset();
+    const char* src = reinterpret_cast<const char*>(bytes);
     std::size_t srcLeft = size;
     char16_t chunk[256];
-    const auto append = [&out, &chunk](std::size_t dstLeft) {
-        out.append(chunk, (sizeof chunk - dstLeft) / sizeof(char16_t));
-    };
     while (true) {
-        char* dst = reinterpret_cast<char*>(chunk);
-        std::size_t dstLeft = sizeof chunk;
-        const std::size_t r = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
-        const int err = errno;
-        append(dstLeft);
-        if (r != static_cast<std::size_t>(-1)) {
-            // All input taken; flush what a stateful converter still holds.
-            dst = reinterpret_cast<char*>(chunk);
-            dstLeft = sizeof chunk;
-            iconv(cd, nullptr, nullptr, &dst, &dstLeft);
-            append(dstLeft);
+        char16_t* dst = chunk;
+        std::size_t dstLeft = std::size(chunk);
+        const platform::CharsetDecoder::Stop stop = system.Decode(src, srcLeft, dst, dstLeft);
+        out.append(chunk, static_cast<std::size_t>(dst - chunk));
+        if (stop == platform::CharsetDecoder::Stop::AllTaken) {
+            // All input taken; write what a stateful encoding still holds.
+            dst = chunk;
+            dstLeft = std::size(chunk);
+            system.Finish(dst, dstLeft);
+            out.append(chunk, static_cast<std::size_t>(dst - chunk));
             return;
         }
-        if (err == E2BIG) continue;
-        // EILSEQ or EINVAL: no character starts here. A lead byte with a
-        // plausible trail byte is one unmapped character; anything else is
-        // one bad byte, and decoding resumes right after it.
+        if (stop == platform::CharsetDecoder::Stop::OutputFull) continue;
+        // No character starts here. A lead byte with a plausible trail byte
+        // is one unmapped character; anything else is one bad byte, and
+        // decoding resumes right after it.
         const auto lead = static_cast<unsigned char>(src[0]);
         const std::size_t bad =
             (decoder.lead[lead] && srcLeft >= 2 && static_cast<unsigned char>(src[1]) >= 0x40) ? 2 : 1;
         out.push_back(kReplacement);
         src += bad;
         srcLeft -= bad;
-        iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        system.Reset();
         if (srcLeft == 0) return;
     }
 }

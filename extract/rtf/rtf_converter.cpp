@@ -196,7 +196,7 @@ private:
     // --- token handlers ---
     void OnGroupStart();
     bool OnGroupEnd();  // true when the root group closed
-    bool OnWord(const Token& t, bool first, bool starred);  // true when the root group closed
+    bool OnWord(const Token& t, bool first);  // true when the root group closed
     void OnSymbol(unsigned char c, bool first, bool& starred);
     void OnHexByte(unsigned char b);
     void OnText(const unsigned char* s, const unsigned char* e);
@@ -385,7 +385,7 @@ ConvertResult RtfConverter::Impl::Run(std::string_view bytes) {
             const bool isDestination = k.kind == KeywordKind::Skip || k.kind == KeywordKind::Destination;
             // "{\*\word" with a word we do not know as a destination: none of
             // it is text.
-            const bool rootClosed = starred && !isDestination ? SkipDestination(true) : OnWord(t, first, starred);
+            const bool rootClosed = starred && !isDestination ? SkipDestination(true) : OnWord(t, first);
             if (rootClosed) return Finish(ConvertStatus::Ok, offsetOf());
             break;
         }
@@ -439,7 +439,6 @@ ConvertResult RtfConverter::Impl::Finish(ConvertStatus status, std::size_t offse
     }
     constexpr std::size_t kKeepBuffer = std::size_t{1} << 20;
     out_.Trim(kKeepBuffer);
-    if (stack_.capacity() > static_cast<std::size_t>(kMaxGroupDepth)) stack_.shrink_to_fit();
     return result;
 }
 
@@ -515,7 +514,7 @@ bool RtfConverter::Impl::SkipDestination(bool first, Dest dest) {
 
 // ---------------------------------------------------------------- words
 
-bool RtfConverter::Impl::OnWord(const Token& t, bool first, bool /*starred*/) {
+bool RtfConverter::Impl::OnWord(const Token& t, bool first) {
     const KeywordInfo& k = *t.info;
     switch (k.kind) {
     case KeywordKind::Unknown:

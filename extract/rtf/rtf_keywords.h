@@ -199,7 +199,4 @@ inline const KeywordInfo& LookupKeyword(const char* name, std::size_t length, st
     }
 }
 
-// The word's text, for diagnostics and tests.
-const char* KeywordName(Keyword id);
-
 }  // namespace plinthor::rtf

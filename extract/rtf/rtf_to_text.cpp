@@ -1,30 +1,14 @@
 #include "extract/rtf/rtf_to_text.h"
 
-#include <QtGlobal>
-
-#include <QFile>
-
-#ifdef Q_OS_WIN
-#include <QFileInfo>
-#else
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#endif
-
 #include <algorithm>
 #include <cstring>
 #include <limits>
 #include <new>
 
 #include "extract/rtf/rtf_converter.h"
+#include "platform/system.h"
 
 namespace plinthor {
-
-ConversionError::ConversionError(QString description)
-    : description_(std::move(description)), utf8_(description_.toStdString()) {}
 
 namespace {
 
@@ -36,75 +20,37 @@ const QString kNotFound = QStringLiteral("File not found.");
     throw ConversionError(sentence.arg(cause.isEmpty() ? QStringLiteral("the system gave no reason") : cause));
 }
 
-// A file opened for reading that is a regular file, so reading it cannot
-// block: a named pipe would wait for a writer, a socket or a device for
-// input, for ever. Anything else is refused before it is opened, and once
-// more on the open file, in case the path was swapped in between; the open
-// itself cannot wait either. Failures name their cause in the system's words.
+// The file to convert: a regular file only (see platform/system.h), so
+// reading it cannot block. Failures name their cause in the system's words.
 class RegularFile {
 public:
-#ifdef Q_OS_WIN
-    explicit RegularFile(const QString& path) : file_(path) {
-        const QFileInfo info(path);
-        if (info.isDir()) throw ConversionError(kFolder);
-        if (!info.exists()) throw ConversionError(kNotFound);
-        if (!info.isFile()) throw ConversionError(kNotRegular);
-        if (!file_.open(QIODevice::ReadOnly)) Fail(QStringLiteral("The file cannot be opened: %1."), file_.errorString());
+    explicit RegularFile(const QString& path) : file_(platform::OpenRegularFileForReading(path)) {
+        switch (file_.kind) {
+        case platform::PathKind::Nothing: throw ConversionError(kNotFound);
+        case platform::PathKind::Folder: throw ConversionError(kFolder);
+        case platform::PathKind::RegularFile: break;
+        default: throw ConversionError(kNotRegular);
+        }
+        if (file_.handle == platform::kNoFile) Fail(QStringLiteral("The file cannot be opened: %1."), file_.error);
     }
-    qint64 Size() const { return file_.size(); }
+    ~RegularFile() {
+        QString ignored;
+        platform::CloseFile(file_.handle, ignored);
+    }
+    RegularFile(const RegularFile&) = delete;
+    RegularFile& operator=(const RegularFile&) = delete;
+
+    qint64 Size() const { return file_.size; }
     // Bytes read into `data`; 0 at the end.
     std::size_t Read(char* data, std::size_t size) {
-        const qint64 got = file_.read(data, static_cast<qint64>(size));
-        if (got < 0) Fail(QStringLiteral("The file cannot be read: %1."), file_.errorString());
+        QString error;
+        const qint64 got = platform::ReadSome(file_.handle, data, static_cast<qint64>(size), error);
+        if (got < 0) Fail(QStringLiteral("The file cannot be read: %1."), error);
         return static_cast<std::size_t>(got);
     }
 
 private:
-    QFile file_;
-#else
-    explicit RegularFile(const QString& path) {
-        const QByteArray name = QFile::encodeName(path);
-        struct stat st {};
-        if (::stat(name.constData(), &st) != 0) ThrowOpenFailure(errno);
-        Refuse(st.st_mode);
-        fd_ = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-        if (fd_ < 0) ThrowOpenFailure(errno);
-        const bool known = ::fstat(fd_, &st) == 0;
-        const int error = errno;
-        if (!known || !S_ISREG(st.st_mode)) {
-            ::close(fd_);
-            if (!known) ThrowOpenFailure(error);
-            Refuse(st.st_mode);
-        }
-        size_ = st.st_size;
-    }
-    ~RegularFile() { ::close(fd_); }
-    RegularFile(const RegularFile&) = delete;
-    RegularFile& operator=(const RegularFile&) = delete;
-
-    qint64 Size() const { return size_; }
-    // Bytes read into `data`; 0 at the end.
-    std::size_t Read(char* data, std::size_t size) {
-        while (true) {
-            const ssize_t got = ::read(fd_, data, size);
-            if (got >= 0) return static_cast<std::size_t>(got);
-            if (errno != EINTR) Fail(QStringLiteral("The file cannot be read: %1."), qt_error_string(errno));
-        }
-    }
-
-private:
-    static void Refuse(mode_t mode) {
-        if (S_ISDIR(mode)) throw ConversionError(kFolder);
-        if (!S_ISREG(mode)) throw ConversionError(kNotRegular);
-    }
-    [[noreturn]] static void ThrowOpenFailure(int error) {
-        if (error == ENOENT || error == ENOTDIR) throw ConversionError(kNotFound);
-        Fail(QStringLiteral("The file cannot be opened: %1."), qt_error_string(error));
-    }
-
-    int fd_ = -1;
-    qint64 size_ = 0;
-#endif
+    platform::ReadableFile file_;
 };
 
 // Keeps the text of ConvertToView.
@@ -175,7 +121,6 @@ std::string_view RtfFileConverter::Read(const QString& path) {
         buffer_->Trim();
         throw ConversionError(QStringLiteral("There is not enough memory to read the file."));
     }
-    bytesRead_ += static_cast<qint64>(bytes.size());
     return bytes;
 }
 
@@ -220,9 +165,5 @@ std::u16string_view RtfFileConverter::ConvertToView(const QString& path) {
     return buffer_->text;
 }
 
-QString RtfToText(const QString& path) {
-    thread_local RtfFileConverter converter;
-    return converter.Convert(path);
-}
 
 }  // namespace plinthor

@@ -1,4 +1,4 @@
-// RtfToText: the whole of an RTF file as plain text, for the extraction
+// RtfFileConverter: the whole of an RTF file as plain text, for the extraction
 // modes. It reads the file, hands its bytes to an RtfConverter and turns
 // every way of failing (missing, unreadable, a folder, not a regular file,
 // empty, not RTF) into a ConversionError whose description the caller shows
@@ -15,19 +15,15 @@
 #include <string_view>
 
 #include "extract/rtf/rtf_converter.h"
+#include "platform/error.h"
 
 namespace plinthor {
 
-class ConversionError : public std::exception {
+// A file that could not be converted. Its description is a sentence for
+// the user; it does not repeat the path.
+class ConversionError : public Error {
 public:
-    explicit ConversionError(QString description);
-    // A sentence for the user; it does not repeat the path.
-    const QString& Description() const { return description_; }
-    const char* what() const noexcept override { return utf8_.c_str(); }
-
-private:
-    QString description_;
-    std::string utf8_;
+    using Error::Error;
 };
 
 // Converts files one after another, keeping its read buffer and converter
@@ -50,8 +46,6 @@ public:
     // this converter. Nothing is allocated once the buffers are large enough.
     std::u16string_view ConvertToView(const QString& path);
 
-    // Bytes read by this converter so far (for throughput figures).
-    qint64 BytesRead() const { return bytesRead_; }
 
 private:
     class Buffer;
@@ -59,10 +53,7 @@ private:
     void Finish(const rtf::ConvertResult& result);
 
     std::unique_ptr<Buffer> buffer_;
-    qint64 bytesRead_ = 0;
 };
 
-// Converts with a converter of the calling thread. Throws ConversionError.
-QString RtfToText(const QString& path);
 
 }  // namespace plinthor

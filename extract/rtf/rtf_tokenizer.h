@@ -58,7 +58,6 @@ public:
     bool SkipGroup();
 
     std::size_t Offset() const { return static_cast<std::size_t>(p_ - begin_); }
-    bool AtEnd() const { return p_ >= end_; }
 
 private:
     static bool IsLetter(unsigned char c) { return static_cast<unsigned char>((c | 0x20) - 'a') < 26; }
