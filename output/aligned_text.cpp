@@ -49,16 +49,10 @@ bool AppendRowLine(QString& out, const ResultTable& table, qsizetype row, const 
 bool AppendClipboardLine(QString& out, const ResultTable& table, qsizetype row, const std::vector<qsizetype>& widths,
                          const Pace& pace) {
     const qsizetype start = out.size();
-    for (std::size_t k = 0; k < widths.size(); ++k) {
-        if (!pace()) {
-            out.truncate(start);
-            return false;
-        }
-        AppendCell(out, table.Cell(row, static_cast<int>(k)), widths[k]);
-    }
+    if (!AppendRowLine(out, table, row, widths, pace)) return false;
     // The last column is not filled: drop its tab, then the spaces before
     // it (its own fill and any the cell ended with), never a tab.
-    out.chop(1);
+    out.chop(kLineEnd.size() + 1);
     qsizetype end = out.size();
     while (end > start && out[end - 1] == u' ') --end;
     out.truncate(end);
