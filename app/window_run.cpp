@@ -59,7 +59,7 @@ void WindowRunReport::BadNumber(int line, const QString&, const QString& descrip
 
 WindowRunDisplay::WindowRunDisplay(WindowPointer& pointer, platform::WindowStatus& status, const bool& stopRequested)
     : pointer_(pointer), status_(status), stopRequested_(stopRequested) {
-    platform::RegisterFlush(this, [this] { Show(); });
+    platform::RegisterFlush(this, [this](bool) { Show(); });
 }
 
 WindowRunDisplay::~WindowRunDisplay() {

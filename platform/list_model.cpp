@@ -1,10 +1,19 @@
 #include "platform/list_model.h"
 
+#include <QElapsedTimer>
+
 #include "platform/yield.h"
 
 namespace plinthor::platform {
 
-ListModel::ListModel(QObject* parent) : QAbstractTableModel(parent) { RegisterFlush(this, [this] { Flush(); }); }
+ListModel::ListModel(QObject* parent) : QAbstractTableModel(parent) {
+    RegisterFlush(this, [this](bool whole) {
+        // At a yield, rows wait while announcing them would take more than a
+        // fifth of the time: a view of millions of rows spends milliseconds
+        // on each batch, and a run must not spend most of its time there.
+        if (whole || !sinceFlush_.isValid() || sinceFlush_.elapsed() >= 4 * flushCostMs_) Flush();
+    });
+}
 
 ListModel::~ListModel() { UnregisterFlush(this); }
 
@@ -91,9 +100,13 @@ void ListModel::Flush() {
         endResetModel();
         return;
     }
+    QElapsedTimer cost;
+    cost.start();
     beginInsertRows({}, static_cast<int>(announced_), static_cast<int>(Count() - 1));
     announced_ = Count();
     endInsertRows();
+    flushCostMs_ = cost.elapsed();
+    sinceFlush_.start();
 }
 
 int ListModel::rowCount(const QModelIndex& parent) const {

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
 
@@ -83,6 +84,8 @@ signals:
 private:
     TextTable table_;
     qsizetype announced_ = 0;  // rows the view knows about
+    QElapsedTimer sinceFlush_;  // since rows were last announced
+    qint64 flushCostMs_ = 0;    // what that took
     quint64 revision_ = 0;
     QList<Column> columns_;
 };

@@ -12,7 +12,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 struct Registry {
-    std::vector<std::pair<const void*, std::function<void()>>> flushes;
+    std::vector<std::pair<const void*, std::function<void(bool)>>> flushes;
     Clock::time_point last = Clock::now();
     std::chrono::milliseconds slice{kYieldSliceMs};
 };
@@ -25,7 +25,7 @@ Registry& TheRegistry() {
 
 }  // namespace
 
-void RegisterFlush(const void* owner, std::function<void()> flush) {
+void RegisterFlush(const void* owner, std::function<void(bool)> flush) {
     TheRegistry().flushes.emplace_back(owner, std::move(flush));
 }
 
@@ -34,14 +34,20 @@ void UnregisterFlush(const void* owner) {
     std::erase_if(f, [owner](const auto& e) { return e.first == owner; });
 }
 
-void FlushAll() {
+namespace {
+
+void Flush(bool whole) {
     // Copy: a flush may not register or unregister, but be safe if it does.
     const auto flushes = TheRegistry().flushes;
-    for (const auto& f : flushes) f.second();
+    for (const auto& f : flushes) f.second(whole);
 }
 
+}  // namespace
+
+void FlushAll() { Flush(true); }
+
 void ProcessEventsNow() {
-    FlushAll();
+    Flush(false);
     if (QCoreApplication::instance()) QCoreApplication::processEvents();
     TheRegistry().last = Clock::now();
 }

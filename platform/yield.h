@@ -21,9 +21,12 @@ void SetYieldSlice(int milliseconds);
 // Runs the event loop now (flushing first).
 void ProcessEventsNow();
 
-void RegisterFlush(const void* owner, std::function<void()> flush);
+// `flush(whole)`: `whole` is false before the event loop runs at a yield
+// (the owner may put off work it did a moment ago) and true when everything
+// must be on the screen now (a box is about to open).
+void RegisterFlush(const void* owner, std::function<void(bool whole)> flush);
 void UnregisterFlush(const void* owner);
-// Runs every flush callback (without running the event loop).
+// Runs every flush callback, whole (without running the event loop).
 void FlushAll();
 
 }  // namespace plinthor::platform
