@@ -243,11 +243,8 @@ int RunMerge(const BatchOptions& options, BatchIo& io) {
         reader.Finish();
         sink->Finish();
         output.Commit();
-    } catch (const OutputError&) {
-        sink->Abandon();
-        output.Cancel();
-        throw;
-    } catch (const std::exception&) {
+    } catch (...) {
+        // Nothing half-made stays behind, whatever stopped the merge.
         sink->Abandon();
         output.Cancel();
         throw;
