@@ -9,7 +9,7 @@
 #
 #   samples_e2e.sh PLINTHOR_E2E_WINDOW OUT_DIR
 set -euo pipefail
-app=$1
+app=$(realpath "$1")
 out=$2
 mkdir -p "$out"
 . "$(dirname "${BASH_SOURCE[0]}")"/x_session.sh plinthor-samples-e2e
@@ -99,6 +99,23 @@ run_gives_rows "all lines, wide window"
 read -r column viewport <"$PLINTHOR_TEST_DUMP_RESULTS.width"
 [ "$column" -ge $((viewport - 2)) ] || fail "the last column is $column of $viewport pixels"
 [ "$viewport" -gt 1000 ] || fail "the results list is only $viewport pixels wide"
+
+# Started with paths, as a file manager's "Open with" starts it: a file and
+# a folder's RTF files are in FileList at once.
+kill "${pids[-1]}"
+mkdir -p "$work/opened/sub"
+printf '{\\rtf1\\ansi from the file}' >"$work/opened-file.rtf"
+printf '{\\rtf1\\ansi from the folder}' >"$work/opened/sub/in-folder.rtf"
+printf 'not taken' >"$work/opened/notes.txt"
+(cd "$work" && "$app" opened-file.rtf opened >"$work/app2.log" 2>&1) &
+pids+=($!)
+timeout 20 xdotool search --sync --name '^Plinthor$' >/dev/null
+sleep 0.7
+click 268 335                       # Extract All Lines
+for _ in $(seq 100); do [ -s "$PLINTHOR_TEST_DUMP_RESULTS" ] && break; sleep 0.1; done
+expected=$(printf '%s\n' "from the file" "from the folder")
+actual=$(cat "$PLINTHOR_TEST_DUMP_RESULTS" 2>/dev/null || true)
+[ "$actual" = "$expected" ] || fail "started with paths, the rows were: $actual"
 
 [ $status -eq 0 ] || { echo "--- program output"; cat "$work/app.log"; }
 exit $status
