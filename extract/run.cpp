@@ -127,10 +127,14 @@ bool ForEachFile(const RunParts& parts, const FileLoop& loop, PerFile&& perFile)
 template <class PerLine>
 bool ForEachLineYielding(RunDisplay* display, TextPieces& text, PerLine&& perLine) {
     qsizetype lineNumber = 0;
-    return ForEachLine(text, [&](QStringView line) {
-        if (display && !display->Yield()) return false;
-        return perLine(line, ++lineNumber);
-    });
+    const auto yield = [display] { return !display || display->Yield(); };
+    return ForEachLine(
+        text,
+        [&](QStringView line) {
+            if (!yield()) return false;
+            return perLine(line, ++lineNumber);
+        },
+        yield);
 }
 
 void RunEnd(RunDisplay* display) {

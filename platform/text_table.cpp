@@ -82,7 +82,7 @@ void TextTable::RemoveAt(qsizetype row) {
     for (auto& cells : cells_) {
         if (cells.empty()) continue;
         garbage_ += cells[static_cast<std::size_t>(row)].length;
-        cells.erase(cells.begin() + row);
+        cells.erase(static_cast<std::size_t>(row));
     }
     if (cells_[0].empty()) Clear();
 }
@@ -146,7 +146,7 @@ void TextTable::Clear() {
     std::free(bytes_);
     bytes_ = nullptr;
     size_ = capacity_ = garbage_ = 0;
-    for (auto& cells : cells_) std::vector<Cell>().swap(cells);
+    for (auto& cells : cells_) cells.release();
 }
 
 std::size_t TextTable::MemoryUse() const {

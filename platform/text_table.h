@@ -15,6 +15,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/pod_array.h"
+
 namespace plinthor::platform {
 
 class TextTable {
@@ -58,7 +60,7 @@ private:
     Cell Store(QStringView text, const Cell* above);
     void Compact();
 
-    std::vector<Cell> cells_[2];
+    PodArray<Cell> cells_[2];
     char* bytes_ = nullptr;  // malloc'd, so growth can move pages instead of copying them
     std::size_t size_ = 0;
     std::size_t capacity_ = 0;
