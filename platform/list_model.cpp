@@ -7,6 +7,12 @@
 namespace plinthor::platform {
 
 ListModel::ListModel(QObject* parent) : QAbstractTableModel(parent) {
+    // The texts of removed rows go back to the system a few milliseconds at
+    // a time, between the window's events.
+    compaction_.setInterval(0);
+    connect(&compaction_, &QTimer::timeout, this, [this] {
+        if (table_.CompactStep(std::chrono::milliseconds(5))) compaction_.stop();
+    });
     RegisterFlush(this, [this](bool whole) {
         // At a yield, rows wait while announcing them would take more than a
         // fifth of the time: a view of millions of rows spends milliseconds
@@ -56,6 +62,7 @@ void ListModel::RemoveRows(const std::vector<qsizetype>& sortedRows) {
     announced_ = Count();
     ++revision_;
     endResetModel();
+    if (table_.CompactionPending()) compaction_.start();
 }
 
 void ListModel::Clear() {

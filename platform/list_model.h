@@ -13,6 +13,7 @@
 
 #include <QAbstractTableModel>
 #include <QElapsedTimer>
+#include <QTimer>
 #include <QString>
 #include <QStringList>
 
@@ -84,6 +85,7 @@ signals:
 private:
     TextTable table_;
     qsizetype announced_ = 0;  // rows the view knows about
+    QTimer compaction_;  // gives memory back in slices after rows went
     QElapsedTimer sinceFlush_;  // since rows were last announced
     qint64 flushCostMs_ = 0;    // what that took
     quint64 revision_ = 0;

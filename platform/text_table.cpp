@@ -72,6 +72,8 @@ QByteArrayView TextTable::Utf8(qsizetype row, int column) const {
 QString TextTable::Text(qsizetype row, int column) const { return QString::fromUtf8(Utf8(row, column)); }
 
 void TextTable::Swap(qsizetype a, qsizetype b) {
+    GiveUpCompaction();
+    inBufferOrder_ = false;
     for (auto& cells : cells_)
         if (!cells.empty())
             std::swap(cells[static_cast<std::size_t>(a)], cells[static_cast<std::size_t>(b)]);
@@ -79,6 +81,7 @@ void TextTable::Swap(qsizetype a, qsizetype b) {
 
 void TextTable::RemoveAt(qsizetype row) {
     if (row < 0 || row >= RowCount()) return;
+    GiveUpCompaction();
     for (auto& cells : cells_) {
         if (cells.empty()) continue;
         garbage_ += cells[static_cast<std::size_t>(row)].length;
@@ -108,7 +111,73 @@ void TextTable::RemoveRows(const std::vector<qsizetype>& sortedRows) {
     }
     // The buffer is written anew only once at least half of it is no longer
     // used: then the copy is at most as large as what it gives back.
-    if (garbage_ * 2 >= size_) Compact();
+    GiveUpCompaction();
+    if (garbage_ * 2 < size_) return;
+    if (!inBufferOrder_) {
+        Compact();
+        return;
+    }
+    compaction_ = Compaction{};
+    compaction_.pending = true;
+    compaction_.rows = RowCount();
+    compaction_.oldSize = size_;
+}
+
+bool TextTable::CompactStep(std::chrono::nanoseconds budget) {
+    if (!compaction_.pending) return true;
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point until = Clock::now() + budget;
+    Compaction& c = compaction_;
+    const qsizetype ends[2] = {c.rows, cells_[1].empty() ? 0 : std::min<qsizetype>(c.rows, cells_[1].size())};
+    for (std::size_t done = 0;; ++done) {
+        // The column whose next text lies lower in the buffer goes first.
+        int column = -1;
+        for (int k = 0; k < 2; ++k)
+            if (c.next[k] < ends[k] &&
+                (column < 0 || cells_[k][c.next[k]].offset < cells_[column][c.next[column]].offset))
+                column = k;
+        if (column < 0) break;
+        Cell& cell = cells_[column][c.next[column]++];
+        if (cell.offset == c.lastOld[column]) {
+            cell.offset = c.lastNew[column];  // shared with the row above
+        } else {
+            // Texts not moved yet all lie above this one: moving it down
+            // overwrites only what no row reads.
+            std::memmove(bytes_ + c.write, bytes_ + cell.offset, cell.length);
+            c.lastOld[column] = cell.offset;
+            c.lastNew[column] = c.write;
+            cell.offset = c.write;
+            c.write += cell.length;
+        }
+        if ((done & 0xFFF) == 0xFFF && Clock::now() >= until) return false;
+    }
+    FinishCompaction();
+    return true;
+}
+
+void TextTable::FinishCompaction() {
+    Compaction& c = compaction_;
+    // Rows appended meanwhile: their texts follow the old end; they move
+    // down after the others. One that repeats the row above it may still
+    // name that row's old place.
+    const std::uint64_t tail = size_ - c.oldSize;
+    std::memmove(bytes_ + c.write, bytes_ + c.oldSize, tail);
+    for (int k = 0; k < 2; ++k)
+        for (std::size_t r = static_cast<std::size_t>(c.rows); r < cells_[k].size(); ++r) {
+            Cell& cell = cells_[k][r];
+            if (cell.offset >= c.oldSize) cell.offset = cell.offset - c.oldSize + c.write;
+            else if (cell.offset == c.lastOld[k]) cell.offset = c.lastNew[k];
+        }
+    size_ = c.write + tail;
+    garbage_ = 0;
+    c.pending = false;
+    // Give the memory back.
+    const std::size_t keep = std::max<std::size_t>(size_, 1);
+    if (char* smaller = static_cast<char*>(std::realloc(bytes_, keep))) {
+        bytes_ = smaller;
+        capacity_ = keep;
+    }
+    for (auto& cells : cells_) cells.shrink_to_fit();
 }
 
 void TextTable::Compact() {
@@ -139,10 +208,13 @@ void TextTable::Compact() {
     size_ = size;
     capacity_ = std::max<std::size_t>(kept, 1);
     garbage_ = 0;
+    inBufferOrder_ = true;
     for (auto& cells : cells_) cells.shrink_to_fit();
 }
 
 void TextTable::Clear() {
+    GiveUpCompaction();
+    inBufferOrder_ = true;
     std::free(bytes_);
     bytes_ = nullptr;
     size_ = capacity_ = garbage_ = 0;

@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringView>
 
+#include <chrono>
 #include <cstdint>
 #include <vector>
 
@@ -44,10 +45,19 @@ public:
 
     void Swap(qsizetype a, qsizetype b);
     void RemoveAt(qsizetype row);
-    // Removes the rows at `sortedRows` (ascending, no repeats) in one pass,
-    // and the texts only they held.
+    // Removes the rows at `sortedRows` (ascending, no repeats) in one pass.
+    // Once half the buffer holds texts no row uses, giving that memory back
+    // is pending: CompactStep does it a slice at a time.
     void RemoveRows(const std::vector<qsizetype>& sortedRows);
     void Clear();
+
+    // Moves texts down over the unused ones for about `budget` of time; true
+    // when nothing (more) is pending and the unused memory went back. The
+    // table reads right between steps, rows may be appended between them,
+    // and any other change gives the pending work up (the table stays
+    // right, only larger).
+    bool CompactStep(std::chrono::nanoseconds budget);
+    bool CompactionPending() const { return compaction_.pending; }
 
     // The bytes the table holds, texts and row index together.
     std::size_t MemoryUse() const;
@@ -58,7 +68,25 @@ private:
         std::uint32_t length;
     };
     Cell Store(QStringView text, const Cell* above);
+    // At once, into a fresh buffer: for rows whose texts are not in buffer
+    // order (after Swap).
     void Compact();
+    void FinishCompaction();
+    void GiveUpCompaction() { compaction_.pending = false; }
+
+    // Texts are moved down in buffer order: both columns' cells merged by
+    // offset, each column's in row order (a column's offsets only grow with
+    // its rows until rows are swapped).
+    struct Compaction {
+        bool pending = false;
+        qsizetype rows = 0;          // the rows when it began
+        std::uint64_t oldSize = 0;   // the buffer's size when it began
+        qsizetype next[2] = {0, 0};  // per column, the next row to move
+        std::uint64_t write = 0;     // where the next text goes
+        std::uint64_t lastOld[2] = {~std::uint64_t{0}, ~std::uint64_t{0}};  // a column's last text moved: from
+        std::uint64_t lastNew[2] = {0, 0};                                   // and to
+    } compaction_;
+    bool inBufferOrder_ = true;  // false once rows were swapped
 
     PodArray<Cell> cells_[2];
     char* bytes_ = nullptr;  // malloc'd, so growth can move pages instead of copying them

@@ -72,6 +72,63 @@ TEST(ListModel, TheViewGetsTheBeginningOfALongText) {
     EXPECT_EQ(model.Text(0), line);  // every output reads the whole text
 }
 
+TEST(TextTable, GivesTheMemoryOfRemovedRowsBackInStepsAndReadsRightBetweenThem) {
+    TextTable table;
+    QStringList sources, texts;
+    for (int i = 0; i < 20000; ++i) {
+        sources << QStringLiteral("/docs/file-%1.rtf").arg(i / 10);
+        texts << QStringLiteral("line %1 %2").arg(i).arg(QString(i % 50, u'ü'));
+        table.Append(sources.back());
+        table.SetLastSecond(texts.back());
+    }
+    std::vector<qsizetype> removed;
+    QStringList keptSources, keptTexts;
+    for (int i = 0; i < 20000; ++i) {
+        if (i % 4) removed.push_back(i);
+        else keptSources << sources[i], keptTexts << texts[i];
+    }
+    const std::size_t before = table.MemoryUse();
+    table.RemoveRows(removed);
+    ASSERT_TRUE(table.CompactionPending());
+    const auto readsRight = [&] {
+        for (qsizetype r = 0; r < keptTexts.size(); ++r)
+            if (table.Text(r, 0) != keptSources[r] || table.Text(r, 1) != keptTexts[r]) return false;
+        return true;
+    };
+    int steps = 0;
+    while (!table.CompactStep(std::chrono::nanoseconds(0))) {
+        ++steps;
+        ASSERT_TRUE(readsRight()) << "after step " << steps;
+        // A run adds rows between the steps, one repeating the row above.
+        keptSources << keptSources.back() << QStringLiteral("/docs/late.rtf");
+        keptTexts << QStringLiteral("late %1").arg(steps) << keptTexts.back();
+        table.Append(keptSources[keptSources.size() - 2]);
+        table.SetLastSecond(keptTexts[keptTexts.size() - 2]);
+        table.Append(keptSources.back());
+        table.SetLastSecond(keptTexts.back());
+    }
+    EXPECT_GT(steps, 1) << "done in slices";
+    EXPECT_TRUE(readsRight());
+    EXPECT_LT(table.MemoryUse(), before / 2);
+
+    // Another change gives pending work up; the table stays right.
+    removed.clear();
+    for (qsizetype r = 1; r < table.RowCount(); ++r) removed.push_back(r);
+    keptSources = keptSources.mid(0, 1);
+    keptTexts = keptTexts.mid(0, 1);
+    table.RemoveRows(removed);
+    ASSERT_TRUE(table.CompactionPending());
+    table.CompactStep(std::chrono::nanoseconds(0));
+    table.Append(QStringLiteral("/x.rtf"));
+    keptSources << QStringLiteral("/x.rtf");
+    keptTexts << QString();
+    table.Swap(0, 1);
+    std::swap(keptSources[0], keptSources[1]);
+    std::swap(keptTexts[0], keptTexts[1]);
+    EXPECT_FALSE(table.CompactionPending());
+    EXPECT_TRUE(readsRight());
+}
+
 TEST(TextTable, KeepsTextsCompactlyAndGivesMemoryBack) {
     TextTable table;
     for (int i = 0; i < 1000; ++i) {
