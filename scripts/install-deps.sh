@@ -16,6 +16,8 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev python3 parallel unrtf hyperfine ltrace
     # real-window tests and screenshots
     xvfb xauth xdotool x11-apps imagemagick
+    # the window benchmark's probe of the event loop from outside (_NET_WM_PING)
+    python3-xlib
     # reading exported workbooks back in tests
     libreoffice-calc-nogui
     # Arial's metric-compatible stand-in
