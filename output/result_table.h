@@ -11,7 +11,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
+#include <chrono>
 #include <functional>
+#include <thread>
 #include <vector>
 
 #include "platform/list_model.h"
@@ -60,5 +63,25 @@ private:
 // handle its events. Returning false stops the writer: the window is closing.
 using Pace = std::function<bool()>;
 inline const Pace kNoPause = [] { return true; };
+
+// Runs `work` (one long call that cannot be cut into steps, such as putting
+// a workbook together or waiting for the disk) on another thread while the
+// caller keeps calling `pace` every few milliseconds, and gives its result.
+// It cannot be stopped halfway.
+template <class Work>
+auto RunBesidePacing(Work&& work, const Pace& pace) -> decltype(work()) {
+    std::atomic<bool> done{false};
+    decltype(work()) result{};
+    std::thread beside([&] {
+        result = work();
+        done = true;
+    });
+    while (!done) {
+        pace();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    beside.join();
+    return result;
+}
 
 }  // namespace plinthor::output

@@ -131,7 +131,9 @@ SaveOutcome SaveAlignedText(const ResultTable& table, const QString& path, const
         file.Cancel();
         return finish(written);
     }
-    if (!file.Commit())
+    // The disk may take a while to hold a large file (it is synced before it
+    // takes its name).
+    if (!RunBesidePacing([&file] { return file.Commit(); }, hooks.pace))
         return finish(Failed(save_step::kClose, file.ErrorDescription(), QStringLiteral("Cannot write the file ") + path));
     progress.Set(100, kDoneProgressText);
     return finish({});

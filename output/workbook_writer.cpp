@@ -6,9 +6,6 @@
 #include <xlsxwriter.h>
 
 #include <algorithm>
-#include <atomic>
-#include <chrono>
-#include <thread>
 #include <vector>
 
 namespace plinthor::output {
@@ -173,21 +170,8 @@ WorkbookOutcome WriteWorkbook(const ResultTable& table, const QString& path, con
         }
         writer.AddRow(cells);
     }
-    // Putting the file together takes seconds for millions of rows: it goes
-    // on beside the caller, which keeps pacing (the window handles its
-    // events) until it is done. It cannot be stopped halfway.
-    WorkbookOutcome outcome;
-    std::atomic<bool> done{false};
-    std::thread closer([&] {
-        outcome = writer.Close();
-        done = true;
-    });
-    while (!done) {
-        pace();
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    closer.join();
-    return outcome;
+    // Putting the file together takes seconds for millions of rows.
+    return RunBesidePacing([&writer] { return writer.Close(); }, pace);
 }
 
 }  // namespace plinthor::output

@@ -63,10 +63,14 @@ public:
     std::size_t MemoryUse() const;
 
 private:
+#pragma pack(push, 4)
+    // 12 bytes, not 16: ten million rows of two cells save 80 MB.
     struct Cell {
         std::uint64_t offset;
         std::uint32_t length;
     };
+#pragma pack(pop)
+    static_assert(sizeof(Cell) == 12);
     Cell Store(QStringView text, const Cell* above);
     // At once, into a fresh buffer: for rows whose texts are not in buffer
     // order (after Swap).
