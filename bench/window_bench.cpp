@@ -231,6 +231,15 @@ public:
     void ShowMessage(const QString& text, const QString&, plinthor::platform::MessageIcon) override {
         shown << QStringLiteral("message: ") + text.left(80);
     }
+    bool ShowMessageWithCheckBox(const QString& text, const QString&, plinthor::platform::MessageIcon,
+                                 const QString&) override {
+        shown << QStringLiteral("message: ") + text.left(80);
+        return false;
+    }
+    void ShowMessageWithCopy(const QString& text, const QString&, plinthor::platform::MessageIcon,
+                             const QString&) override {
+        shown << QStringLiteral("message: ") + text.left(80);
+    }
     bool AskYesNo(const QString& text, const QString&, plinthor::platform::MessageIcon) override {
         shown << QStringLiteral("question (yes): ") + text.left(80);
         return true;
