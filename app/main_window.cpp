@@ -222,9 +222,9 @@ void MainWindow::SetProgressText(const QString& text) {
 
 void MainWindow::Build() {
     const QFont buttonFont = ButtonFont(this);
-    const auto place = [this](QWidget* widget, const ControlSpec& spec, Grow grow) {
-        widget->setObjectName(QString::fromLatin1(spec.name));
-        placements_.push_back({widget, QRect(spec.left, spec.top, spec.width, spec.height), grow.x, grow.width,
+    const auto place = [this](QWidget* widget, const ControlSpec& control, Grow grow) {
+        widget->setObjectName(QString::fromLatin1(control.name));
+        placements_.push_back({widget, QRect(control.left, control.top, control.width, control.height), grow.x, grow.width,
                                grow.y, grow.height});
     };
 
@@ -233,35 +233,35 @@ void MainWindow::Build() {
     place(fileListView_, kFileListSpec, kFileListGrow);
 
     QList<QPair<int, QWidget*>> order;
-    for (const ButtonSpec& spec : kButtons) {
-        auto* button = new QPushButton(QString::fromLatin1(spec.caption), this);
-        button->setObjectName(QString::fromLatin1(spec.name));
+    for (const ButtonSpec& control : kButtons) {
+        auto* button = new QPushButton(QString::fromLatin1(control.caption), this);
+        button->setObjectName(QString::fromLatin1(control.name));
         button->setFont(buttonFont);
         button->setMouseTracking(true);
         button->installEventFilter(this);
-        const Grow grow = ButtonGrow(spec.half, spec.top);
-        placements_.push_back({button, QRect(spec.left, spec.top, spec.width, spec.height), grow.x, grow.width,
+        const Grow grow = ButtonGrow(control.half, control.top);
+        placements_.push_back({button, QRect(control.left, control.top, control.width, control.height), grow.x, grow.width,
                                grow.y, grow.height});
-        connect(button, &QPushButton::clicked, this, spec.handler);
-        order.append({spec.tab, button});
+        connect(button, &QPushButton::clicked, this, control.handler);
+        order.append({control.tab, button});
     }
 
     optionsFrame_ = new QGroupBox(QString::fromLatin1(kOptionsFrameSpec.caption), this);
     optionsFrame_->setMouseTracking(true);
     optionsFrame_->installEventFilter(this);
     place(optionsFrame_, kOptionsFrameSpec, kWideBetweenLists);
-    const auto makeCheck = [this](const ControlSpec& spec) {
-        auto* box = new QCheckBox(QString::fromLatin1(spec.caption), optionsFrame_);
-        box->setObjectName(QString::fromLatin1(spec.name));
-        box->setGeometry(TwipsRect(this, spec.left, spec.top, spec.width, spec.height));
+    const auto makeCheck = [this](const ControlSpec& control) {
+        auto* box = new QCheckBox(QString::fromLatin1(control.caption), optionsFrame_);
+        box->setObjectName(QString::fromLatin1(control.name));
+        box->setGeometry(TwipsRect(this, control.left, control.top, control.width, control.height));
         return box;
     };
     showSourceBox_ = makeCheck(kShowSourceSpec);
     removeDuplicatesBox_ = makeCheck(kRemoveDuplicatesSpec);
 
-    const auto makeTextBox = [this, &place](const ControlSpec& spec) {
+    const auto makeTextBox = [this, &place](const ControlSpec& control) {
         auto* box = new QLineEdit(this);
-        place(box, spec, kWideBetweenLists);
+        place(box, control, kWideBetweenLists);
         return box;
     };
     containingBox_ = makeTextBox(kContainingSpec);
@@ -286,7 +286,7 @@ void MainWindow::Build() {
     fileListView_->viewport()->installEventFilter(this);
 
     // Keyboard focus follows the designed tab order.
-    for (const auto& [spec, widget] :
+    for (const auto& [control, widget] :
          std::initializer_list<std::pair<const ControlSpec*, QWidget*>>{{&kFileListSpec, fileListView_},
                                                                         {&kShowSourceSpec, showSourceBox_},
                                                                         {&kRemoveDuplicatesSpec, removeDuplicatesBox_},
@@ -296,7 +296,7 @@ void MainWindow::Build() {
                                                                         {&kResultListSpec, resultListView_},
                                                                         {&kOptionsFrameSpec, optionsFrame_},
                                                                         {&kProgressSpec, progressBar_}})
-        order.append({spec->tab, widget});
+        order.append({control->tab, widget});
     std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (qsizetype i = 1; i < order.size(); ++i) setTabOrder(order[i - 1].second, order[i].second);
     progressBar_->setFocusPolicy(Qt::NoFocus);
@@ -311,19 +311,19 @@ void MainWindow::Build() {
 
     // Settings write-through: every change is stored at once.
     platform::SettingsStore* store = env_.settings;
-    for (const auto& [box, spec] : {std::pair{removeDuplicatesBox_, &kRemoveDuplicatesSpec},
+    for (const auto& [box, control] : {std::pair{removeDuplicatesBox_, &kRemoveDuplicatesSpec},
                                     std::pair{showSourceBox_, &kShowSourceSpec}}) {
-        connect(box, &QCheckBox::stateChanged, this, [box = box, setting = *spec->setting, store](int) {
+        connect(box, &QCheckBox::stateChanged, this, [box = box, setting = *control->setting, store](int) {
             // A greyed value is only ever restored; a click leaves it.
             if (box->checkState() != Qt::PartiallyChecked) box->setTristate(false);
             store->Write(setting, QString::number(ValueOf(box)));
         });
     }
-    for (const auto& [box, spec] : {std::pair{containingBox_, &kContainingSpec},
+    for (const auto& [box, control] : {std::pair{containingBox_, &kContainingSpec},
                                     std::pair{notContainingBox_, &kNotContainingSpec},
                                     std::pair{lineNumbersBox_, &kLineNumbersSpec}}) {
         connect(box, &QLineEdit::textChanged, this,
-                [setting = *spec->setting, store](const QString& text) { store->Write(setting, text); });
+                [setting = *control->setting, store](const QString& text) { store->Write(setting, text); });
     }
 
     const QSize client = DefaultClientSize();
