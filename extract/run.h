@@ -18,7 +18,7 @@
 
 #include <functional>
 
-#include "extract/background_converter.h"
+#include "extract/conversion_outcome.h"
 #include "extract/options.h"
 #include "platform/window_status.h"
 

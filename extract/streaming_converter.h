@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "extract/background_converter.h"
+#include "extract/conversion_outcome.h"
 
 namespace plinthor {
 
