@@ -65,14 +65,14 @@ ToTextReport ConvertFilesToText(const QString& outputDir, const QStringList& inp
         const std::unique_ptr<TextPieces> text = outcome.TakeText();
         QStringEncoder encode(QStringConverter::Utf8);
         QStringView piece;
-        while (text->Next(piece)) {
-            if (!written) continue;  // the text is still drained, so its worker goes on
+        // A write that fails ends the file; the rest of its text is not wanted.
+        while (written && text->Next(piece)) {
             utf8.resize(encode.requiredSpace(piece.size()));
             const qsizetype n = encode.appendToBuffer(utf8.data(), piece) - utf8.data();
             written = out.Write(QByteArrayView(utf8.constData(), n));
         }
         if (onFileDone) onFileDone(input);
-        if (const QString failure = text->Failure(); !failure.isEmpty()) {
+        if (const QString failure = written ? text->Failure() : QString(); !failure.isEmpty()) {
             out.Cancel();
             ++report.failed;
             onError(QStringLiteral("%1: %2").arg(input, failure));
