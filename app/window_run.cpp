@@ -14,8 +14,8 @@ ConversionOutcome WindowRunInput::Convert(qsizetype row, const QString& path, Ru
         // this row on, as FileList now is.
         converter_.reset();
         paths_.clear();
-        for (qsizetype i = row; i < files_.Count(); ++i) paths_ << files_.Text(i);
-        if (paths_.isEmpty() || paths_.front() != path) paths_.prepend(path);
+        paths_ << path;
+        for (qsizetype i = row + 1; i < files_.Count(); ++i) paths_ << files_.Text(i);
         first_ = row;
         converter_ = std::make_unique<StreamingConverter>(paths_, jobs_);
     }
