@@ -399,6 +399,17 @@ TEST_F(RunTest, EscStopsARunAfterTheFileItReadsAndKeepsItsResults) {
     EXPECT_EQ(Rows(f.ResultList()), (QStringList{"line 1", "line 2", "line 3"}));
 }
 
+TEST_F(RunTest, FileListChangedDuringARunIsReadAsItNowIs) {
+    MainWindow& f = Start();
+    for (int i = 1; i <= 3; ++i) AddFile(Rtf(QStringLiteral("f%1.rtf").arg(i), "line " + QByteArray::number(i)));
+    platform::SetYieldSlice(0);
+    // While the first file is read, the user removes the second row.
+    QTimer::singleShot(0, &f, [&] { f.FileList().RemoveAt(1); });
+    Click("PushButton13");
+    platform::SetYieldSlice(platform::kYieldSliceMs);
+    EXPECT_EQ(Rows(f.ResultList()), (QStringList{"line 1", "line 3"}));
+}
+
 TEST_F(RunTest, RowsAreOnTheScreenWhenAnErrorBoxOpens) {
     MainWindow& f = Start();
     AddFile(Rtf(QStringLiteral("a.rtf"), "one\\par two"));
