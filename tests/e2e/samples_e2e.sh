@@ -103,6 +103,7 @@ read -r column viewport <"$PLINTHOR_TEST_DUMP_RESULTS.width"
 # Started with paths, as a file manager's "Open with" starts it: a file and
 # a folder's RTF files are in FileList at once.
 kill "${pids[-1]}"
+wait "${pids[-1]}" 2>/dev/null || true
 mkdir -p "$work/opened/sub"
 printf '{\\rtf1\\ansi from the file}' >"$work/opened-file.rtf"
 printf '{\\rtf1\\ansi from the folder}' >"$work/opened/sub/in-folder.rtf"

@@ -2,6 +2,8 @@
 # our own (Xvfb picks a free number and tells it on fd 3), settings kept in
 # the scratch folder, and the window's rows dumped to $work/rows.txt. Every
 # process added to `pids` is stopped on exit, and the scratch folder goes.
+# The server does not reset when its last client leaves, so a script may
+# close one window and start the next without the display going away.
 #
 #   . x_session.sh NAME      (NAME labels the scratch folder)
 work=$(mktemp -d -t "$1-XXXXXX")
@@ -13,7 +15,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
 pids+=($!)
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 export DISPLAY=":$(cat "$work/display")"
