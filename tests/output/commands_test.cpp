@@ -17,11 +17,14 @@
 #include "platform/settings_store.h"
 #include "support/fake_dialogs.h"
 #include "support/fake_platform.h"
+#include "support/temp_files.h"
 
 namespace plinthor::output {
 namespace {
 
 using plinthor::testing::FakeDialogs;
+using plinthor::testing::ReadFileBytes;
+using plinthor::testing::WriteFileBytes;
 using Kind = FakeDialogs::Kind;
 
 const QString kTitle = u"Plinthor"_qs;
@@ -73,15 +76,6 @@ protected:
         return s;
     }
     QString Path(const QString& name) const { return dir_.filePath(name); }
-    static QByteArray ReadAll(const QString& path) {
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-    }
-    static void WriteBytes(const QString& path, const QByteArray& bytes) {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-    }
 
     QTemporaryDir dir_;
     FakeDialogs dialogs_;
@@ -237,7 +231,7 @@ TEST_F(OutputCommandsTest, SaveAsksForANameWritesTheFileAndSaysDone) {
     EXPECT_TRUE(dialogs_.lastSave.fileName.isEmpty());
     EXPECT_TRUE(dialogs_.lastSave.initialFolder.isEmpty());
     EXPECT_TRUE(dialogs_.lastSave.defaultExtension.isEmpty());
-    EXPECT_EQ(ReadAll(path), QByteArray("Source Filename\tExtraction Results\t\r\n"
+    EXPECT_EQ(ReadFileBytes(path), QByteArray("Source Filename\tExtraction Results\t\r\n"
                                         "C:\\a.rtf       \tHello             \t\r\n"));
     EXPECT_EQ(Shown(), (std::vector<std::pair<Kind, QString>>{{Kind::Save, u"Save"_qs}, {Kind::Message, u"Done."_qs}}));
     EXPECT_EQ(dialogs_.shown.back().title, kTitle);
@@ -252,7 +246,7 @@ TEST_F(OutputCommandsTest, SaveOverAnExistingFileOnlyWhenTheUserSaysYes) {
     const QString path = Path(u"r.txt"_qs);
     const QString question = u"Are you sure you wish to overwrite "_qs + path + u" ?"_qs;
     for (bool yes : {false, true}) {
-        WriteBytes(path, "old");
+        WriteFileBytes(path, "old");
         dialogs_.shown.clear();
         dialogs_.saves.push_back(path);
         dialogs_.yesNo.push_back(yes);
@@ -261,7 +255,7 @@ TEST_F(OutputCommandsTest, SaveOverAnExistingFileOnlyWhenTheUserSaysYes) {
         EXPECT_EQ(dialogs_.shown[1].kind, Kind::YesNo);
         EXPECT_EQ(dialogs_.shown[1].text, question);
         EXPECT_EQ(dialogs_.shown[1].title, kTitle);
-        EXPECT_EQ(ReadAll(path), yes ? QByteArray("Results\t\r\nnew    \t\r\n") : QByteArray("old"));
+        EXPECT_EQ(ReadFileBytes(path), yes ? QByteArray("Results\t\r\nnew    \t\r\n") : QByteArray("old"));
         EXPECT_EQ(dialogs_.shown.size(), yes ? 3u : 2u) << "Done. only after a save";
     }
 }
@@ -318,14 +312,14 @@ TEST_F(OutputCommandsTest, ASaveThatFailsMidWriteKeepsTheOldFile) {
     for (int i = 0; i < 50000; ++i) results_.AddRow(u"a result line that makes the file large "_qs + QString::number(i));
     results_.SetColumns({{u"Results"_qs, 7000}});
     const QString path = Path(u"results.txt"_qs);
-    WriteBytes(path, "the earlier results");
+    WriteFileBytes(path, "the earlier results");
     dialogs_.saves.push_back(path);
     dialogs_.yesNo.push_back(true);
     {
         FileSizeLimit limit(256 * 1024);
         Commands().SaveResultsAsTextFile();
     }
-    EXPECT_EQ(ReadAll(path), "the earlier results");
+    EXPECT_EQ(ReadFileBytes(path), "the earlier results");
     EXPECT_EQ(QDir(dir_.path()).entryList({u"results*"_qs}, QDir::Files | QDir::Hidden), QStringList{u"results.txt"_qs})
         << "no temporary file left behind";
     const auto messages = dialogs_.Messages();
@@ -445,7 +439,7 @@ TEST_F(OutputCommandsTest, EveryExportOpensANewWorkbook) {
     for (const QString& book : shell_.openedDocuments) {
         EXPECT_TRUE(book.endsWith(u".xlsx"_qs));
         EXPECT_TRUE(book.startsWith(WorkbookFolder() + u'/')) << "in the user's cache";
-        EXPECT_TRUE(ReadAll(book).startsWith("PK")) << "a workbook package";
+        EXPECT_TRUE(ReadFileBytes(book).startsWith("PK")) << "a workbook package";
     }
     for (const QString& book : shell_.openedDocuments) QFile::remove(book);
     EXPECT_EQ(busyChanges_, (std::vector<bool>{true, false, true, false}));
@@ -454,8 +448,8 @@ TEST_F(OutputCommandsTest, EveryExportOpensANewWorkbook) {
 TEST_F(OutputCommandsTest, WorkbooksOlderThanADayGoAtStartUp) {
     QDir().mkpath(WorkbookFolder());
     const QString old = WorkbookFolder() + u"/Results-old.xlsx"_qs, recent = WorkbookFolder() + u"/Results-new.xlsx"_qs;
-    WriteBytes(old, "PK");
-    WriteBytes(recent, "PK");
+    WriteFileBytes(old, "PK");
+    WriteFileBytes(recent, "PK");
     const QDateTime now = QFileInfo(recent).lastModified();
     RemoveOldWorkbooks(now.addSecs(24 * 3600 - 60));
     EXPECT_TRUE(QFile::exists(old));
@@ -482,7 +476,7 @@ TEST_F(OutputCommandsTest, AWorkbookThatCannotBeShownSaysWhereItIs) {
         EXPECT_TRUE(messages[0].text.startsWith(u"The workbook could not be shown ("_qs + (starts ? shell_.endsWith : u"no spreadsheet program could be started"_qs)))
             << messages[0].text.toStdString();
         EXPECT_TRUE(messages[0].text.contains(book));
-        EXPECT_TRUE(ReadAll(book).startsWith("PK")) << "the workbook is there to open";
+        EXPECT_TRUE(ReadFileBytes(book).startsWith("PK")) << "the workbook is there to open";
         QFile::remove(book);
     }
 }

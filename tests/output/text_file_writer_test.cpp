@@ -9,7 +9,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <thread>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -17,20 +16,14 @@
 #include <unistd.h>
 
 #include "output/text_file_writer.h"
+#include "support/pipe_reader.h"
+#include "support/temp_files.h"
 
 namespace plinthor::output {
 namespace {
 
-QByteArray ReadAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-void WriteBytes(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
+using plinthor::testing::ReadFileBytes;
+using plinthor::testing::WriteFileBytes;
 
 StringTable Numbered(qsizetype rows, const QString& prefix = u"result number "_qs) {
     std::vector<QStringList> r;
@@ -65,7 +58,7 @@ TEST_F(TextFileWriter, WritesTheAlignedTextInTheSystemEncodingWithoutAByteOrderM
     const QByteArray row2 = QByteArray("/\xc3\xbc.rtf") + QByteArray(9, ' ') + '\t' +
                             QByteArray("\xe2\x82\xac \xf0\x9f\x98\x80 \xe4\xb8\xad\xe6\x96\x87") + QByteArray(11, ' ') +
                             "\t\r\n";
-    EXPECT_EQ(ReadAll(path), QByteArray("Source Filename\tExtraction Results\t\r\n"
+    EXPECT_EQ(ReadFileBytes(path), QByteArray("Source Filename\tExtraction Results\t\r\n"
                                         "C:\\a.rtf       \tHello             \t\r\n") +
                                  row2);
     EXPECT_EQ(Entries(), QStringList{u"results"_qs});
@@ -74,20 +67,20 @@ TEST_F(TextFileWriter, WritesTheAlignedTextInTheSystemEncodingWithoutAByteOrderM
 TEST_F(TextFileWriter, AnEmptyListGivesTheHeaderLineOnly) {
     const QString path = Path(u"empty.txt"_qs);
     ASSERT_TRUE(SaveAlignedText(StringTable({u"Results"_qs}, {}), path, {}).Saved());
-    EXPECT_EQ(ReadAll(path), QByteArray("Results\t\r\n"));
+    EXPECT_EQ(ReadFileBytes(path), QByteArray("Results\t\r\n"));
 }
 
 TEST_F(TextFileWriter, ReplacesAnExistingFileCompletely) {
     const QString path = Path(u"r.txt"_qs);
-    WriteBytes(path, QByteArray(5000, 'o'));
+    WriteFileBytes(path, QByteArray(5000, 'o'));
     ASSERT_TRUE(SaveAlignedText(StringTable({u"R"_qs}, {{u"x"_qs}}), path, {}).Saved());
-    EXPECT_EQ(ReadAll(path), QByteArray("R\t\r\nx\t\r\n"));
+    EXPECT_EQ(ReadFileBytes(path), QByteArray("R\t\r\nx\t\r\n"));
 }
 
 TEST_F(TextFileWriter, LargeListsArriveWhole) {
     const QString path = Path(u"big.txt"_qs);
     ASSERT_TRUE(SaveAlignedText(Numbered(30000), path, {}).Saved());
-    const QByteArray bytes = ReadAll(path);
+    const QByteArray bytes = ReadFileBytes(path);
     const QList<QByteArray> lines = bytes.split('\n');
     ASSERT_EQ(lines.size(), 30002);  // header, rows, and nothing after the last CR LF
     EXPECT_EQ(lines[1], "result number 1    \t\r");
@@ -141,13 +134,13 @@ TEST_F(TextFileWriter, AFolderThatDoesNotExistFailsAtCreationAndShowsNoDone) {
 
 TEST_F(TextFileWriter, AStoppedSaveLeavesTheOldFileAndNoLeftovers) {
     const QString path = Path(u"r.txt"_qs);
-    WriteBytes(path, "old contents");
+    WriteFileBytes(path, "old contents");
     for (int allowed : {0, 5, 50, 20000}) {
         int calls = 0;
         SaveHooks hooks;
         hooks.pace = [&] { return calls++ < allowed; };
         EXPECT_EQ(SaveAlignedText(Numbered(10000), path, hooks).status, SaveOutcome::Status::Stopped) << allowed;
-        EXPECT_EQ(ReadAll(path), "old contents");
+        EXPECT_EQ(ReadFileBytes(path), "old contents");
         EXPECT_EQ(Entries(), QStringList{u"r.txt"_qs});
     }
 }
@@ -156,26 +149,11 @@ TEST_F(TextFileWriter, ANamedPipeReceivesTheTextAndStaysAPipe) {
     const QString path = Path(u"results"_qs);
     const QByteArray local = QFile::encodeName(path);
     ASSERT_EQ(mkfifo(local.constData(), 0600), 0);
-    // The test holds a writing end of its own until the save is done, so the
-    // reader sees the end of the text only then, and a save that replaced the
-    // pipe would leave the reader with nothing rather than waiting for ever.
-    const int readEnd = open(local.constData(), O_RDONLY | O_NONBLOCK);
-    ASSERT_GE(readEnd, 0);
-    const int heldOpen = open(local.constData(), O_WRONLY | O_NONBLOCK);
-    ASSERT_GE(heldOpen, 0);
-    ASSERT_EQ(fcntl(readEnd, F_SETFL, 0), 0);
-    QByteArray received;
-    std::thread reader([&] {
-        char chunk[4096];
-        for (ssize_t n; (n = read(readEnd, chunk, sizeof chunk)) != 0;)
-            if (n > 0) received.append(chunk, n);
-            else if (errno != EINTR) break;
-    });
+    plinthor::testing::PipeReader reader(path);
+    ASSERT_TRUE(reader.IsReading());
     Recorded rec;
     const SaveOutcome outcome = SaveAlignedText(Numbered(30000), path, rec.Hooks());
-    close(heldOpen);
-    reader.join();
-    close(readEnd);
+    const QByteArray received = reader.Finish();
     EXPECT_TRUE(outcome.Saved()) << outcome.description.toStdString();
     EXPECT_EQ(received.size(), 22 * 30001);
     EXPECT_TRUE(received.endsWith("result number 30000\t\r\n"));

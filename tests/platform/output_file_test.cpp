@@ -13,7 +13,6 @@
 #include <cstring>
 #include <functional>
 #include <optional>
-#include <thread>
 
 #include <fcntl.h>
 #include <sys/mount.h>
@@ -23,22 +22,16 @@
 #include <unistd.h>
 
 #include "platform/output_file.h"
+#include "support/pipe_reader.h"
+#include "support/temp_files.h"
 
 namespace plinthor::platform {
 namespace {
 
+using plinthor::testing::ReadFileBytes;
+using plinthor::testing::WriteFileBytes;
+
 QByteArray Local(const QString& path) { return QFile::encodeName(path); }
-
-QByteArray ReadAll(const QString& path) {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-void WriteBytes(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
 
 struct stat LinkStatus(const QString& path) {
     struct stat st {};
@@ -87,7 +80,7 @@ TEST_F(OutputFileTest, PiecesOfAnySizeArriveWholeAndInOrder) {
             ASSERT_TRUE(file.IsOpen()) << file.ErrorDescription().toStdString();
             ASSERT_TRUE(WriteInPieces(file, bytes, piece)) << piece;
             ASSERT_TRUE(file.Commit()) << file.ErrorDescription().toStdString();
-            EXPECT_EQ(ReadAll(path), bytes) << piece;
+            EXPECT_EQ(ReadFileBytes(path), bytes) << piece;
             EXPECT_EQ(Entries(), QStringList{u"out.txt"_qs});
         }
     }
@@ -95,7 +88,7 @@ TEST_F(OutputFileTest, PiecesOfAnySizeArriveWholeAndInOrder) {
 
 TEST_F(OutputFileTest, ARegularFileIsReplacedWholeAndKeepsItsPermissions) {
     const QString path = Path(QStringLiteral("r.txt"));
-    WriteBytes(path, "old contents");
+    WriteFileBytes(path, "old contents");
     ASSERT_EQ(chmod(Local(path).constData(), 0640), 0);
     QFile reader(path);
     ASSERT_TRUE(reader.open(QIODevice::ReadOnly));
@@ -106,7 +99,7 @@ TEST_F(OutputFileTest, ARegularFileIsReplacedWholeAndKeepsItsPermissions) {
     ASSERT_TRUE(file.Write(text));
     // Until the commit, the old file is all a reader finds at the path; the
     // text waits in a hidden file beside it that only the owner can read.
-    EXPECT_EQ(ReadAll(path), "old contents");
+    EXPECT_EQ(ReadFileBytes(path), "old contents");
     const QStringList during = Entries();
     ASSERT_EQ(during.size(), 2) << during.join(u' ').toStdString();
     EXPECT_TRUE(during[0].startsWith(u".r.txt."_qs));
@@ -114,7 +107,7 @@ TEST_F(OutputFileTest, ARegularFileIsReplacedWholeAndKeepsItsPermissions) {
 
     ASSERT_TRUE(file.Commit());
     EXPECT_EQ(reader.readAll(), "old contents") << "a reader of the old file keeps it";
-    EXPECT_EQ(ReadAll(path), text);
+    EXPECT_EQ(ReadFileBytes(path), text);
     EXPECT_EQ(LinkStatus(path).st_mode & 07777, 0640u);
     EXPECT_EQ(Entries(), QStringList{u"r.txt"_qs});
 
@@ -126,7 +119,7 @@ TEST_F(OutputFileTest, ARegularFileIsReplacedWholeAndKeepsItsPermissions) {
 
 TEST_F(OutputFileTest, CancelOrDestructionLeavesTheOldFileAndNoTrace) {
     const QString path = Path(QStringLiteral("r.txt"));
-    WriteBytes(path, "old contents");
+    WriteFileBytes(path, "old contents");
     for (const auto mode : {OutputFile::Mode::Replace, OutputFile::Mode::Direct}) {
         for (const bool cancel : {true, false}) {
             const QString target = mode == OutputFile::Mode::Replace ? path : Path(QStringLiteral("direct.txt"));
@@ -139,7 +132,7 @@ TEST_F(OutputFileTest, CancelOrDestructionLeavesTheOldFileAndNoTrace) {
                     EXPECT_TRUE(file.ErrorDescription().isEmpty());
                 }
             }
-            EXPECT_EQ(ReadAll(path), "old contents");
+            EXPECT_EQ(ReadFileBytes(path), "old contents");
             EXPECT_EQ(Entries(), QStringList{u"r.txt"_qs}) << "cancel " << cancel;
         }
     }
@@ -147,7 +140,7 @@ TEST_F(OutputFileTest, CancelOrDestructionLeavesTheOldFileAndNoTrace) {
 
 TEST_F(OutputFileTest, LinksAreFollowedAndStayLinks) {
     const QString real = Path(QStringLiteral("real.txt"));
-    WriteBytes(real, "old contents");
+    WriteFileBytes(real, "old contents");
     ASSERT_TRUE(QDir(dir_.path()).mkdir(QStringLiteral("sub")));
     const struct {
         const char* link;
@@ -173,7 +166,7 @@ TEST_F(OutputFileTest, LinksAreFollowedAndStayLinks) {
         char pointsTo[4096] = {};
         EXPECT_EQ(QFile::decodeName(QByteArray(pointsTo, readlink(Local(link).constData(), pointsTo, sizeof pointsTo))),
                   c.target);
-        EXPECT_EQ(ReadAll(Path(QString::fromUtf8(c.written))), text) << c.link;
+        EXPECT_EQ(ReadFileBytes(Path(QString::fromUtf8(c.written))), text) << c.link;
     }
     EXPECT_EQ(Entries(), (QStringList{u"fresh.txt"_qs, u"l1"_qs, u"l3"_qs, u"l4"_qs, u"l5"_qs, u"real.txt"_qs,
                                       u"sub"_qs}));
@@ -182,7 +175,7 @@ TEST_F(OutputFileTest, LinksAreFollowedAndStayLinks) {
 
 TEST_F(OutputFileTest, APathThatCannotBeAFileIsRefusedWithItsReason) {
     ASSERT_TRUE(QDir(dir_.path()).mkdir(QStringLiteral("folder")));
-    WriteBytes(Path(QStringLiteral("file.txt")), "kept");
+    WriteFileBytes(Path(QStringLiteral("file.txt")), "kept");
     ASSERT_EQ(symlink("folder", Local(Path(QStringLiteral("to-folder"))).constData()), 0);
     ASSERT_EQ(symlink("loop-b", Local(Path(QStringLiteral("loop-a"))).constData()), 0);
     ASSERT_EQ(symlink("loop-a", Local(Path(QStringLiteral("loop-b"))).constData()), 0);
@@ -209,7 +202,7 @@ TEST_F(OutputFileTest, APathThatCannotBeAFileIsRefusedWithItsReason) {
     }
     EXPECT_EQ(Entries(), before);
     EXPECT_TRUE(Entries(u"folder"_qs).isEmpty());
-    EXPECT_EQ(ReadAll(Path(u"file.txt"_qs)), "kept");
+    EXPECT_EQ(ReadFileBytes(Path(u"file.txt"_qs)), "kept");
 }
 
 TEST_F(OutputFileTest, ANamedPipeIsWrittenIntoAndStaysAPipe) {
@@ -217,27 +210,11 @@ TEST_F(OutputFileTest, ANamedPipeIsWrittenIntoAndStaysAPipe) {
     ASSERT_EQ(mkfifo(Local(path).constData(), 0600), 0);
     const QByteArray text = Pattern(300000);  // more than the pipe holds
     for (const auto mode : {OutputFile::Mode::Replace, OutputFile::Mode::Direct}) {
-        // The test holds a writing end of its own until the writer is done, so
-        // the reader sees the end of the text only then, and a writer that
-        // replaced the pipe instead would leave the reader with nothing
-        // rather than waiting for ever.
-        const int readEnd = open(Local(path).constData(), O_RDONLY | O_NONBLOCK);
-        ASSERT_GE(readEnd, 0);
-        const int heldOpen = open(Local(path).constData(), O_WRONLY | O_NONBLOCK);
-        ASSERT_GE(heldOpen, 0);
-        ASSERT_EQ(fcntl(readEnd, F_SETFL, 0), 0);
-        QByteArray received;
-        std::thread reader([&] {
-            char chunk[4096];
-            for (ssize_t n; (n = read(readEnd, chunk, sizeof chunk)) != 0;)
-                if (n > 0) received.append(chunk, n);
-                else if (errno != EINTR) break;
-        });
+        plinthor::testing::PipeReader reader(path);
+        ASSERT_TRUE(reader.IsReading());
         OutputFile file = OutputFile::Open(path, mode);
         const bool written = file.IsOpen() && WriteInPieces(file, text, 999) && file.Commit();
-        close(heldOpen);
-        reader.join();
-        close(readEnd);
+        const QByteArray received = reader.Finish();
         EXPECT_TRUE(written) << file.ErrorDescription().toStdString();
         EXPECT_EQ(received, text);
         EXPECT_TRUE(S_ISFIFO(LinkStatus(path).st_mode));
@@ -311,7 +288,7 @@ TEST_F(OutputFileTest, AFileHeldOpenIsWrittenAtItsEndThroughDevFd) {
         ASSERT_TRUE(file.Write("tail\n") && file.Commit());
     }
     close(fd);
-    EXPECT_EQ(ReadAll(path), "head\ntail\ntail\n");
+    EXPECT_EQ(ReadFileBytes(path), "head\ntail\ntail\n");
     EXPECT_EQ(LinkStatus(path).st_ino, inode);
     EXPECT_EQ(Entries(), QStringList{u"held.txt"_qs});
 }
@@ -323,7 +300,7 @@ void ExpectFailedWritesLeaveNothing(const QString& folder, const QString& descri
                                     const std::function<void()>& before = {},
                                     const std::function<void()>& after = {}) {
     const QString old = folder + u"/old.txt"_qs;
-    WriteBytes(old, "old contents");
+    WriteFileBytes(old, "old contents");
     const struct {
         const char* name;
         OutputFile::Mode mode;
@@ -344,7 +321,7 @@ void ExpectFailedWritesLeaveNothing(const QString& folder, const QString& descri
         EXPECT_EQ(file.ErrorDescription(), description) << c.name;
         EXPECT_FALSE(file.IsOpen());
         EXPECT_FALSE(writesAgain) << "a failed file stays failed";
-        EXPECT_EQ(ReadAll(old), "old contents") << c.name;
+        EXPECT_EQ(ReadFileBytes(old), "old contents") << c.name;
         EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                   QStringList{u"old.txt"_qs})
             << c.name;

@@ -21,4 +21,17 @@ inline QString WriteFileIn(const QTemporaryDir& dir, const QString& relative, co
     return path;
 }
 
+// The file's bytes, or "<missing>" when it cannot be read, so a check of
+// the content also fails for a file that is not there.
+inline QByteArray ReadFileBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+inline void WriteFileBytes(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+    f.write(bytes);
+}
+
 }  // namespace plinthor::testing
