@@ -23,20 +23,12 @@
 
 #include "extract/rtf/rtf_converter.h"
 #include "extract/rtf/rtf_to_text.h"
+#include "support/piece_collector.h"
 
 namespace plinthor {
 namespace {
 
-class PieceCollector : public rtf::TextSink {
-public:
-    void Append(std::u16string_view piece) override { pieces.emplace_back(piece); }
-    QString Joined() const {
-        QString all;
-        for (const std::u16string& p : pieces) all += QStringView(p);
-        return all;
-    }
-    std::vector<std::u16string> pieces;
-};
+using plinthor::testing::PieceCollector;
 
 bool WriteFile(const QString& path, const QByteArray& bytes) {
     QFile f(path);

@@ -14,32 +14,12 @@
 #include <vector>
 
 #include "extract/rtf/rtf_converter.h"
+#include "support/piece_collector.h"
 
 namespace plinthor::rtf {
 namespace {
 
-class PieceCollector : public TextSink {
-public:
-    void Append(std::u16string_view piece) override { pieces.emplace_back(piece); }
-
-    QString Joined() const {
-        QString all;
-        for (const std::u16string& p : pieces) all += QStringView(p);
-        return all;
-    }
-    // Why the pieces break the promise, or empty.
-    std::string Fault(std::size_t maxUnits) const {
-        for (std::size_t i = 0; i < pieces.size(); ++i) {
-            const std::u16string& p = pieces[i];
-            if (p.empty()) return "piece " + std::to_string(i) + " is empty";
-            if (p.size() > maxUnits) return "piece " + std::to_string(i) + " has " + std::to_string(p.size()) + " units";
-            if (p.back() >= 0xD800 && p.back() <= 0xDBFF) return "piece " + std::to_string(i) + " ends on a high surrogate";
-        }
-        return {};
-    }
-
-    std::vector<std::u16string> pieces;
-};
+using plinthor::testing::PieceCollector;
 
 QByteArray ReadAll(const QString& path) {
     QFile f(path);
