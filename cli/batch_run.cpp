@@ -110,17 +110,16 @@ private:
 };
 
 std::unique_ptr<BatchSink> MakeSink(const BatchOptions& options, Output& output) {
+    const SinkOptions sinkOptions{options.removeDuplicates, options.lineNumber, options.context};
     switch (options.format) {
     case Format::Text:
-        return std::make_unique<AlignedSink>(options.removeDuplicates, AlignedSink::Form::TextFile, output.Device(),
-                                             output.Name());
+        return std::make_unique<AlignedSink>(sinkOptions, AlignedSink::Form::TextFile, output.Device(), output.Name());
     case Format::Clipboard:
-        return std::make_unique<AlignedSink>(options.removeDuplicates, AlignedSink::Form::Clipboard, output.Device(),
-                                             output.Name());
+        return std::make_unique<AlignedSink>(sinkOptions, AlignedSink::Form::Clipboard, output.Device(), output.Name());
     case Format::Jsonl:
-        return std::make_unique<JsonLinesSink>(options.removeDuplicates, output.Device(), output.Name());
+        return std::make_unique<JsonLinesSink>(sinkOptions, output.Device(), output.Name());
     case Format::Xlsx:
-        return std::make_unique<WorkbookSink>(options.removeDuplicates, options.output);
+        return std::make_unique<WorkbookSink>(sinkOptions, options.output);
     }
     return nullptr;
 }
@@ -146,6 +145,8 @@ void RunMode(const BatchOptions& options, const QStringList& items, const RunPar
     RunOptions runOptions;
     runOptions.removeDuplicates = options.removeDuplicates;
     runOptions.showSource = options.showSource;
+    runOptions.match = options.match;
+    runOptions.context = options.context;
     switch (options.mode) {
     case Mode::AllLines:
         RunAllLines(parts, runOptions);
@@ -170,6 +171,10 @@ void RunMode(const BatchOptions& options, const QStringList& items, const RunPar
 
 // Reads the JSON lines of one shard, line by line, into `sink`. Throws
 // UsageError naming the shard and line of anything that is not ours.
+//
+// Shards are runs over consecutive parts of one list, so no group of context
+// lines spans two of them; within a shard the groups are found again, since
+// results dropped as duplicates of an earlier shard's may have joined two.
 class ShardReader {
 public:
     ShardReader(BatchSink& sink, const BatchOptions& options) : sink_(sink), options_(options) {}
@@ -178,6 +183,7 @@ public:
     bool Read(const QString& name, QIODevice& device) {
         qint64 lineNumber = 0;
         QByteArray line;
+        lastShardGroup_ = -1;
         while (true) {
             line = device.readLine();
             if (line.isEmpty()) {
@@ -198,7 +204,18 @@ public:
                                 : QStringLiteral("a result with a source the lines before do not carry")));
             }
             if (options_.removeDuplicates && sink_.Holds(result_.text)) continue;
-            if (!sink_.Add(result_.source, result_.text)) return false;
+            Result result{result_.text, result_.line};
+            if (options_.context.on) {
+                result.before = &result_.before;
+                result.after = &result_.after;
+                const qsizetype first = result_.line - result_.before.size();
+                if (result_.group != lastShardGroup_ || first > lastLine_ + lastAfter_ + 1) ++group_;
+                lastShardGroup_ = result_.group;
+                lastLine_ = result_.line;
+                lastAfter_ = result_.after.size();
+                result.group = group_;
+            }
+            if (!sink_.Add(result_.source, result)) return false;
         }
         return true;
     }
@@ -223,6 +240,12 @@ private:
     JsonLine result_;
     bool laidOut_ = false;
     bool withSource_ = false;
+    // The groups: the shard's group of the last result kept, its line and
+    // lines after it, and the group number written.
+    qsizetype lastShardGroup_ = -1;
+    qsizetype lastLine_ = 0;
+    qsizetype lastAfter_ = 0;
+    qsizetype group_ = 0;
 };
 
 int RunMerge(const BatchOptions& options, BatchIo& io) {

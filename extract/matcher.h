@@ -3,8 +3,8 @@
 // text-set item and the two result filters share, in the window and in the
 // batch.
 //
-//   MatchOptions  the user's choice: the text as typed, as whole words, or as
-//                 a regular expression; and whether letter case counts. With
+//   MatchOptions  (options.h) the user's choice: the text as typed, as whole
+//                 words, or as a regular expression; and whether case counts. With
 //                 both at their defaults the rule is the one the modes always
 //                 had: line and text lowered (QString::toLower), then an
 //                 exact substring search.
@@ -23,19 +23,9 @@
 #include <string>
 #include <string_view>
 
+#include "extract/options.h"
+
 namespace plinthor {
-
-enum class MatchKind {
-    Plain,       // the text as typed, anywhere
-    WholeWords,  // the text where no letter, digit or underscore touches it
-    Regex,       // the text is a regular expression (RE2's syntax)
-};
-
-struct MatchOptions {
-    MatchKind kind = MatchKind::Plain;  // default: the text as typed
-    bool matchCase = false;             // default: any case, as lowered texts
-    friend bool operator==(const MatchOptions&, const MatchOptions&) = default;
-};
 
 // Where a hit lies, in UTF-16 units of the text searched.
 struct Span {

@@ -213,7 +213,8 @@ TEST_F(Batch, JsonLinesAndWorkbook) {
     const QString a = Rtf(QStringLiteral("a.rtf"), "Say \"hi\"\\tab \\u945?\\u-10179?\\u-8704?\\par =SUM(A1)");
     const Outcome plain = Run({"--format", "jsonl", a});
     EXPECT_EQ(plain.status, 0);
-    EXPECT_EQ(plain.out, QByteArray("{\"text\":\"Say \\\"hi\\\"\\t\xce\xb1\xf0\x9f\x98\x80\"}\n{\"text\":\"=SUM(A1)\"}\n"));
+    EXPECT_EQ(plain.out, QByteArray("{\"line\":1,\"text\":\"Say \\\"hi\\\"\\t\xce\xb1\xf0\x9f\x98\x80\"}\n"
+                                    "{\"line\":2,\"text\":\"=SUM(A1)\"}\n"));
 
     // A workbook replaces its file only once complete: a failed export
     // leaves the earlier file as it was.
