@@ -62,9 +62,12 @@ BetweenWindow::BetweenWindow(SecondaryServices services)
 }
 
 void BetweenWindow::StartExtracting() {
-    Launch("PushButton4_Click", [this](const RunParts& parts, const RunOptions& options) {
-        RunBetween(parts, options, startWith_->text(), endWith_->text());
-    });
+    Launch(
+        "PushButton4_Click",
+        [this](const RunParts& parts, const RunOptions& options) {
+            RunBetween(parts, options, startWith_->text(), endWith_->text());
+        },
+        {startWith_->text()});
 }
 
 void BetweenWindow::ShowBetweenHelp() { ShowHelp("PushButton11_Click", BetweenHelpText()); }

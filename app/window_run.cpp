@@ -87,9 +87,10 @@ bool WindowRunDisplay::Yield() {
     return !status_.Closing();
 }
 
-void RunLauncher::Launch(const QString& location, WindowPointer& pointer, const Run& run) {
+void RunLauncher::Launch(const QString& location, WindowPointer& pointer, const Run& run, const QStringList& matchTexts) {
     if (running_) return;
     running_ = true;
+    lastMatch_ = {matchTexts, s_.options().match};
     stopRequested_ = false;
     if (onRunStarted) onRunStarted();
     {

@@ -26,6 +26,8 @@ enum class Setting {
     TextSet,            // the text-set items joined by !!!TWINE!!!
     LastFolder,         // the folder picked last for a folder scan
     SampleRecord,       // the scrambled list of sample files
+    MatchCase,          // "Match case": "0" or "1"
+    MatchKind,          // "Match:" 0 plain text, 1 whole words, 2 regular expression
 };
 
 struct SettingKey {
@@ -45,6 +47,8 @@ inline constexpr SettingKey kSettingKeys[] = {
     {Setting::TextSet, "Combo1", ""},
     {Setting::LastFolder, "LastFolder", ""},
     {Setting::SampleRecord, "Snapshot", ""},
+    {Setting::MatchCase, "Check15", "0"},
+    {Setting::MatchKind, "Combo2", "0"},
 };
 
 // The key `setting` is stored under.
