@@ -47,6 +47,7 @@ ShownPart Shown(QStringView part) {
 DocumentView::DocumentView(QWidget* parent) : QAbstractScrollArea(parent) {
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     font.setStyleHint(QFont::Monospace);
+    font.setBold(false);  // the windows' bold is for their controls, not for reading
     viewport()->setFont(font);
     setFont(font);
     setFocusPolicy(Qt::StrongFocus);
