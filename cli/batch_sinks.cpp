@@ -154,7 +154,9 @@ void AlignedSink::AddRow(const QString& source, qsizetype line, QStringView text
     textWidth_ = std::max(textWidth_, text.size());
     if (Options().lineNumber) {
         lines_.push_back(static_cast<std::uint32_t>(line));
-        lineWidth_ = std::max(lineWidth_, QString::number(line).size());
+        qsizetype digits = 1;
+        for (qsizetype n = line; n >= 10; n /= 10) ++digits;
+        lineWidth_ = std::max(lineWidth_, digits);
     }
     if (Options().context.on) kinds_.push_back(kind);
 }

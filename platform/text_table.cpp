@@ -22,6 +22,7 @@ TextTable& TextTable::operator=(TextTable&& other) noexcept {
     sourceOfRow_ = std::move(other.sourceOfRow_);
     sources_ = std::move(other.sources_);
     sourceBytes_ = std::move(other.sourceBytes_);
+    lastSource_ = std::move(other.lastSource_);
     bytes_ = std::exchange(other.bytes_, nullptr);
     size_ = std::exchange(other.size_, 0);
     capacity_ = std::exchange(other.capacity_, 0);
@@ -68,14 +69,13 @@ void TextTable::SetLastOrigin(QStringView source, qsizetype line) {
         lines_.resize(cells_[0].size(), 0);
         sourceOfRow_.resize(cells_[0].size(), 0);
     }
-    // Index 0 is "none": sources are numbered from 1.
-    const QByteArray utf8 = source.toUtf8();
-    const bool same = !sources_.empty() && sources_.back().length == static_cast<std::uint32_t>(utf8.size()) &&
-                      std::memcmp(sourceBytes_.data() + sources_.back().offset, utf8.constData(),
-                                  static_cast<std::size_t>(utf8.size())) == 0;
-    if (!same) {
+    // Index 0 is "none": sources are numbered from 1. A run gives one source
+    // to many rows in a row: compared as it is, it costs no conversion.
+    if (sources_.empty() || source != lastSource_) {
+        const QByteArray utf8 = source.toUtf8();
         sources_.push_back(Cell{static_cast<std::uint64_t>(sourceBytes_.size()), static_cast<std::uint32_t>(utf8.size())});
         sourceBytes_.append(utf8);
+        lastSource_ = source.toString();
     }
     lines_.back() = static_cast<std::uint32_t>(std::clamp<qsizetype>(line, 0, UINT32_MAX));
     sourceOfRow_.back() = static_cast<std::uint32_t>(sources_.size());
@@ -280,6 +280,7 @@ void TextTable::Clear() {
     sourceOfRow_.release();
     sources_.release();
     sourceBytes_ = QByteArray();
+    lastSource_ = QString();
 }
 
 std::size_t TextTable::MemoryUse() const {

@@ -114,6 +114,7 @@ private:
     PodArray<std::uint32_t> sourceOfRow_;
     PodArray<Cell> sources_;
     QByteArray sourceBytes_;
+    QString lastSource_;  // the last source given, as given
     char* bytes_ = nullptr;  // malloc'd, so growth can move pages instead of copying them
     std::size_t size_ = 0;
     std::size_t capacity_ = 0;
