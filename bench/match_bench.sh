@@ -33,17 +33,21 @@ build_release_batch
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# Best of RUNS: seconds of the command (a line of shell), output to /dev/null.
+# Best of RUNS: "wall-seconds cpu-seconds" of the command (a line of shell).
+# Its output goes to a file: GNU grep stops at the first hit when it writes
+# to /dev/null. On a machine shared with other work the CPU seconds (user and
+# system, all threads) say more than the wall time.
 measure() {
     local best="" t
     for ((r = 0; r < runs; r++)); do
-        eval "/usr/bin/time -o \"\$work/time\" -f %e $1" >/dev/null 2>"$work/err" || true
-        t=$(tail -n 1 "$work/time")
-        if [ -z "$best" ] || awk -v a="$t" -v b="$best" 'BEGIN { exit !(a < b) }'; then best=$t; fi
+        eval "/usr/bin/time -o \"\$work/time\" -f '%e %U %S' $1" >"$work/out" 2>"$work/err" || true
+        t=$(tail -n 1 "$work/time" | awk '{ printf "%.2f %.2f", $1, $2 + $3 }')
+        if [ -z "$best" ] || awk -v a="${t#* }" -v b="${best#* }" 'BEGIN { exit !(a < b) }'; then best=$t; fi
     done
+    rm -f "$work/out"
     echo "$best"
 }
-hits() { eval "$1" 2>/dev/null | wc -l; }
+hits() { { eval "$1" 2>/dev/null || true; } | wc -l; }
 
 echo "== 10 files of 1,000,000 lines; $(nproc) cores; best of $runs runs"
 python3 - "$work/big" <<'PY'
@@ -80,16 +84,18 @@ add "grep -n -E 'Entry [0-9]*1234'" 'grep -n -E "Entry [0-9]*1234" "${txt[@]}"'
 add "grep -n -i -F 1234" 'grep -n -i -F 1234 "${txt[@]}"'
 
 plain=""
-printf '%-46s %8s %9s %8s\n' command seconds "x plain" lines
+echo "load average at the start: $(cut -d' ' -f1-3 /proc/loadavg)"
+printf '%-46s %8s %8s %9s %8s\n' command wall cpu "cpu/plain" lines
 for i in "${!names[@]}"; do
-    s=$(measure "${commands[$i]}")
+    t=$(measure "${commands[$i]}")
     n=$(hits "${commands[$i]}")
-    case ${names[$i]} in "plain (the rule"*) plain=$s ;; esac
+    case ${names[$i]} in "plain (the rule"*) plain=${t#* } ;; esac
     ratio=-
-    [ -z "$plain" ] || ratio=$(awk -v a="$s" -v b="$plain" 'BEGIN { printf "%.2f", a / b }')
-    printf '%-46s %8.2f %9s %8d\n' "${names[$i]}" "$s" "$ratio" "$n"
+    [ -z "$plain" ] || ratio=$(awk -v a="${t#* }" -v b="$plain" 'BEGIN { printf "%.2f", a / b }')
+    printf '%-46s %8.2f %8.2f %9s %8d\n' "${names[$i]}" "${t%% *}" "${t#* }" "$ratio" "$n"
 done
 echo "goal: each of --case-sensitive, --word and --regex at most 1.5 x plain"
+echo "(the matching alone, without conversion: build/release/bench/plinthor_match_bench)"
 rm -rf "$work/big" "$work/text"
 
 echo
@@ -99,10 +105,10 @@ import sys
 with open(sys.argv[1], 'w') as out:
     out.write('{\\rtf1\\ansi ' + 'a' * (1 << 20) + '!\\par ' + 'x' * (1 << 20) + '\\par ' + 'ab' * (1 << 19) + '}')
 PY
-printf '%-30s %8s %8s\n' pattern seconds lines
+printf '%-30s %8s %8s %8s\n' pattern wall cpu lines
 for pattern in '(a+)+$' '(x|x)*y' '(a|aa)*c' '(.*a){20}' '^(a|ab)*$'; do
-    s=$(measure '"$batch" -q --regex --containing "$pattern" --format jsonl "$work/long.rtf"')
+    t=$(measure '"$batch" -q --regex --containing "$pattern" --format jsonl "$work/long.rtf"')
     n=$(hits '"$batch" -q --regex --containing "$pattern" --format jsonl "$work/long.rtf"')
-    printf '%-30s %8.2f %8d\n' "$pattern" "$s" "$n"
+    printf '%-30s %8.2f %8.2f %8d\n' "$pattern" "${t%% *}" "${t#* }" "$n"
 done
 echo "goal: each under 1 s"

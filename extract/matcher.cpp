@@ -2,6 +2,8 @@
 
 #include <re2/re2.h>
 
+#include <algorithm>
+
 #include "extract/modes.h"
 
 namespace plinthor {
@@ -41,13 +43,12 @@ qsizetype FindWord(QStringView hay, QStringView needle, qsizetype from, Qt::Case
     return -1;
 }
 
-// UTF-16 to UTF-8 into `out` (resized to fit); a lone surrogate becomes
-// U+FFFD, three bytes, as one unit.
-void EncodeUtf8(QStringView text, std::string& out) {
+// UTF-16 to UTF-8 at `out`, which holds three bytes a unit; a lone
+// surrogate becomes U+FFFD, three bytes, as one unit. The bytes written.
+std::size_t EncodeUtf8(QStringView text, char* out) {
     const qsizetype n = text.size();
-    out.resize(static_cast<std::size_t>(n) * 3);
     const char16_t* in = text.utf16();
-    char* o = out.data();
+    char* o = out;
     qsizetype i = 0;
     while (i < n) {
         const char16_t c = in[i];
@@ -77,7 +78,7 @@ void EncodeUtf8(QStringView text, std::string& out) {
         *o++ = static_cast<char>(0x80 | (u & 0x3F));
         ++i;
     }
-    out.resize(static_cast<std::size_t>(o - out.data()));
+    return static_cast<std::size_t>(o - out);
 }
 
 // UTF-16 units of the UTF-8 sequence that starts with `lead`.
@@ -88,28 +89,14 @@ bool IsContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
 
 // ------------------------------------------------------------ LineForms
 
-void LineForms::Reset(QStringView text) {
-    text_ = text;
-    hasLowered_ = false;
-    hasUtf8_ = false;
-    cursorUnit_ = 0;
-    cursorByte_ = 0;
-}
-
-QStringView LineForms::Lowered() {
-    if (!hasLowered_) {
-        LowerLine(text_, lowered_);
-        hasLowered_ = true;
+void LineForms::MakeUtf8() {
+    const std::size_t most = static_cast<std::size_t>(text_.size()) * 3;
+    if (most > utf8Capacity_ || !utf8_) {
+        utf8Capacity_ = std::max<std::size_t>(most, 256);
+        utf8_.reset(new char[utf8Capacity_]);
     }
-    return lowered_;
-}
-
-std::string_view LineForms::Utf8() {
-    if (!hasUtf8_) {
-        EncodeUtf8(text_, utf8_);
-        hasUtf8_ = true;
-    }
-    return utf8_;
+    utf8Size_ = EncodeUtf8(text_, utf8_.get());
+    hasUtf8_ = true;
 }
 
 std::size_t LineForms::ByteOffset(qsizetype unit) {
@@ -204,6 +191,8 @@ std::optional<Matcher> Matcher::Compile(const QString& text, MatchOptions option
     RE2::Options re2Options;
     re2Options.set_log_errors(false);
     re2Options.set_case_sensitive(options.matchCase);
+    // Only where a whole hit lies is ever asked for.
+    re2Options.set_never_capture(true);
     LineForms forms(text);
     auto compiled = std::make_shared<Compiled>(forms.Utf8(), re2Options);
     if (!compiled->re.ok()) {
@@ -224,6 +213,8 @@ bool Matcher::PlainOrWordsIn(LineForms& line) const {
 }
 
 bool Matcher::InLine(LineForms& line) const {
+    // The rule the modes always had comes first: most runs use it.
+    if (options_.kind == MatchKind::Plain && !options_.matchCase) return OccursInNonEmptyLine(line.Lowered(), lowered_);
     if (options_.kind != MatchKind::Regex) return PlainOrWordsIn(line);
     const std::string_view bytes = line.Utf8();
     return regex_->re.Match(re2::StringPiece(bytes.data(), bytes.size()), 0, bytes.size(), RE2::UNANCHORED, nullptr, 0);

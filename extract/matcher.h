@@ -27,6 +27,9 @@
 
 namespace plinthor {
 
+// As QString::toLower lowers `line`, into `out` (modes.h).
+void LowerLine(QStringView line, QString& out);
+
 // Where a hit lies, in UTF-16 units of the text searched.
 struct Span {
     qsizetype start = 0;
@@ -51,22 +54,42 @@ class LineForms {
 public:
     LineForms() = default;
     explicit LineForms(QStringView text) { Reset(text); }
-    void Reset(QStringView text);
+    // Called for every line of a run: kept cheap and inline.
+    void Reset(QStringView text) {
+        text_ = text;
+        hasLowered_ = hasUtf8_ = false;
+        cursorUnit_ = 0;
+        cursorByte_ = 0;
+    }
 
     QStringView Text() const { return text_; }
     // As QString::toLower lowers it.
-    QStringView Lowered();
+    QStringView Lowered() {
+        if (!hasLowered_) {
+            LowerLine(text_, lowered_);
+            hasLowered_ = true;
+        }
+        return lowered_;
+    }
     // UTF-8; a lone surrogate becomes U+FFFD.
-    std::string_view Utf8();
+    std::string_view Utf8() {
+        if (!hasUtf8_) MakeUtf8();
+        return {utf8_.get(), utf8Size_};
+    }
     // Between UTF-16 units of Text() and bytes of Utf8(); quickest when the
     // offsets asked for grow.
     std::size_t ByteOffset(qsizetype unit);
     qsizetype UnitOffset(std::size_t byte);
 
 private:
+    void MakeUtf8();
+
     QStringView text_;
     QString lowered_;
-    std::string utf8_;
+    // Reused from line to line; grown without being filled first.
+    std::unique_ptr<char[]> utf8_;
+    std::size_t utf8Size_ = 0;
+    std::size_t utf8Capacity_ = 0;
     bool hasLowered_ = false;
     bool hasUtf8_ = false;
     // The last pair of offsets mapped, where the next walk starts.
