@@ -80,12 +80,12 @@ for name in lines long; do
     row=0
     [ "$name" = lines ] && row=50
     if [ "$xvfb" -eq 0 ]; then
-        "$harness" --list "$work/$name.txt" --containing zephyr --document "$row" --scratch "$work/scratch" >"$out"
+        "$harness" --list "$work/$name.txt" --containing zephyr --document "$row" --scratch "$work/scratch" >"$out" 2>"$out.err"
     else
         sync=$work/sync-$name
         mkdir -p "$sync"
         "$harness" --list "$work/$name.txt" --containing zephyr --document "$row" --scratch "$work/scratch" \
-            --x-sync "$sync" >"$out" &
+            --x-sync "$sync" >"$out" 2>"$out.err" &
         hpid=$!
         wait_file "$sync/ready"
         read -r wpid x y <"$sync/ready"
@@ -103,7 +103,7 @@ for name in lines long; do
         touch "$sync/document-release"
         wait "$hpid"
     fi
-    printf '%-6s run %.2f s, %s rows; Enter to the line shown: %.3f s; line %s (row %s) marked, in sight: %s; %s lines, %s characters, %s hits\n' \
+    printf '%-6s run %.2f s, %s rows; Enter to the line shown: %.3f s; line %s marked (the row's line: %s), in sight: %s; %s lines, %s characters, %s hits\n' \
         "$name" "$(val "$out" run.seconds)" "$(val "$out" run.rows)" "$(val "$out" document.seconds)" \
         "$(val "$out" document.marked)" "$(val "$out" document.row_line)" "$(val "$out" document.in_sight)" \
         "$(val "$out" document.lines)" "$(val "$out" document.chars)" "$(val "$out" document.hits)"
