@@ -63,7 +63,8 @@ BetweenWindow::BetweenWindow(SecondaryServices services)
 
 void BetweenWindow::StartExtracting() {
     Launch("PushButton4_Click", [this](const RunParts& parts, const RunOptions& options) {
-        RunBetween(parts, options, startWith_->text(), endWith_->text());
+        RunBetween(
+            parts, options, [this] { return startWith_->text(); }, [this] { return endWith_->text(); });
     });
 }
 
