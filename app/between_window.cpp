@@ -51,7 +51,7 @@ BetweenWindow::BetweenWindow(SecondaryServices services)
     connect(start, &QPushButton::clicked, this, &BetweenWindow::StartExtracting);
     connect(close, &QPushButton::clicked, this, &BetweenWindow::CloseWindow);
 
-    platform::ErrorTrap trap(s_.dialogs, QStringLiteral("Form2.Form_Load"));
+    platform::ErrorTrap trap(*dialogs_, QStringLiteral("Form2.Form_Load"));
     trap.Run(load_step::kFaceColour, [this] { SetFormFaceColor(this); });
     platform::SettingsStore* store = &s_.settings;
     connect(startWith_, &QLineEdit::textChanged, this,

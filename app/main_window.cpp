@@ -186,7 +186,7 @@ MainWindow::MainWindow(const Environment& env) : env_(env), pointer_(this, QCurs
     outputCommands_ = std::make_unique<output::OutputCommands>(output::OutputServices{
         fileList_, resultList_, *env_.dialogs, *env_.clipboard, *env_.shell, *this, appTitle_});
     launcher_ = std::make_unique<RunLauncher>(
-        RunLauncher::Services{fileList_, resultList_, *env_.dialogs, *this, [this] { return Options(); }, appTitle_});
+        RunLauncher::Services{fileList_, resultList_, *this, [this] { return Options(); }, appTitle_});
     launcher_->onRunStarted = [this] { progressBar_->setToolTip(kStopTip); };
     launcher_->onRunEnded = [this] {
         progressBar_->setToolTip(QString());
@@ -496,7 +496,7 @@ void MainWindow::FileListReleased(QPoint) {
 // ------------------------------------------------------------ runs
 
 void MainWindow::RunMode(const char* handler, const RunLauncher::Run& run) {
-    launcher_->Launch(Location(handler), pointer_, run);
+    launcher_->Launch(Location(handler), pointer_, *env_.dialogs, run);
 }
 
 void MainWindow::ExtractAllLines() {
