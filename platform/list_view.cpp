@@ -69,6 +69,17 @@ void ListView::ScrollIntoView(qsizetype row) {
     if (index.isValid()) scrollTo(index, QAbstractItemView::EnsureVisible);
 }
 
+QModelIndex ListView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
+    // Home and End go to the first and last row, as in any list; a table
+    // would only go to the first or last column of the row.
+    if (action == MoveHome || action == MoveEnd) {
+        const int rows = model_->rowCount();
+        if (rows == 0) return {};
+        return model_->index(action == MoveHome ? 0 : rows - 1, 0);
+    }
+    return QTableView::moveCursor(action, modifiers);
+}
+
 void ListView::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Delete) {
         emit DeletePressed();

@@ -247,6 +247,29 @@ TEST_F(MainWindowTest, RemovingAndClearingDoNothingWhileBusy) {
     EXPECT_TRUE(dialogs_.shown.empty());
 }
 
+TEST_F(MainWindowTest, HomeAndEndGoToTheFirstAndLastRowOfEitherList) {
+    MainWindow& f = Start();
+    // ResultList with both columns, as a run with the source shown fills it.
+    f.ResultList().SetColumns({{QStringLiteral("Source Filename"), 3000}, {QStringLiteral("Extraction Results"), 4400}});
+    for (int i = 0; i < 50; ++i) {
+        f.FileList().AddRow(QStringLiteral("/%1.rtf").arg(i));
+        f.ResultList().AddRow(QStringLiteral("/%1.rtf").arg(i));
+        f.ResultList().SetLastSubItem(QStringLiteral("line %1").arg(i));
+    }
+    f.FileList().Flush();
+    f.ResultList().Flush();
+    for (platform::ListView* list : {f.FileListView(), f.ResultListView()}) {
+        list->SelectRow(10);
+        QTest::keyClick(list, Qt::Key_End);
+        EXPECT_EQ(list->SelectedRow(), list->Model().Count() - 1) << list->objectName().toStdString();
+        EXPECT_TRUE(list->viewport()->rect().intersects(list->visualRect(list->Model().index(list->Model().Count() - 1, 0))));
+        QTest::keyClick(list, Qt::Key_Home);
+        EXPECT_EQ(list->SelectedRow(), 0) << list->objectName().toStdString();
+        QTest::keyClick(list, Qt::Key_End, Qt::ControlModifier);
+        EXPECT_EQ(list->SelectedRow(), list->Model().Count() - 1);
+    }
+}
+
 TEST_F(MainWindowTest, DraggingRowsReordersThem) {
     MainWindow& f = Start();
     const QStringList paths{"/1.rtf", "/2.rtf", "/3.rtf", "/4.rtf"};
