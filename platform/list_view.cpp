@@ -29,20 +29,46 @@ ListView::ListView(ListModel* model, QWidget* parent) : QTableView(parent), mode
     setTextElideMode(Qt::ElideRight);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-    // A wider window gives its room to the last column, so long texts show.
+    // The last column takes what is left, so no strip stays empty beside it.
     horizontalHeader()->setStretchLastSection(true);
     horizontalHeader()->setSectionsMovable(false);
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     setMouseTracking(true);
     connect(model, &ListModel::ColumnsChanged, this, &ListView::ApplyColumns);
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int section, int, int) {
+        // The last column only ever follows the others.
+        if (!fitting_ && section + 1 < horizontalHeader()->count()) widthsByUser_ = true;
+    });
     ApplyColumns();
 }
 
 void ListView::ApplyColumns() {
+    widthsByUser_ = false;
+    FitColumns();
+}
+
+void ListView::FitColumns() {
+    if (widthsByUser_) return;
     const auto& columns = model_->Columns();
-    for (int i = 0; i < columns.size(); ++i)
-        horizontalHeader()->resizeSection(i, TwipsToPixels(columns[i].widthTwips, this));
+    int designed = 0;
+    for (const ListModel::Column& column : columns) designed += TwipsToPixels(column.widthTwips, this);
+    const int room = viewport()->width();
+    fitting_ = true;
+    for (int i = 0; i < columns.size(); ++i) {
+        const int width = TwipsToPixels(columns[i].widthTwips, this);
+        // What the list has beyond the designed widths, shared in proportion.
+        const int grown = room > designed && designed > 0
+                              ? static_cast<int>(static_cast<qint64>(width) * room / designed)
+                              : width;
+        horizontalHeader()->resizeSection(i, grown);
+    }
+    fitting_ = false;
+}
+
+void ListView::resizeEvent(QResizeEvent* event) {
+    QTableView::resizeEvent(event);
+    FitColumns();
 }
 
 qsizetype ListView::SelectedRow() const {

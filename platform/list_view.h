@@ -3,6 +3,12 @@
 // widths in twips) and the raw events the FileList drag and the removal
 // commands react to.
 //
+// The columns start at their widths in twips. A list wider than those
+// shares the room it has beyond them out to every column in proportion to
+// its width, so a path beside its result grows as much as the result does;
+// once the user has set a column's width by hand, the widths are left as
+// they are until the columns are set anew (the next run).
+//
 // It is a table view with rows of one fixed height and no row header: it
 // keeps nothing per row, so announcing a batch of rows costs the same at the
 // ten-millionth row as at the first (a tree view lays out every row again).
@@ -44,10 +50,14 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void ApplyColumns();
+    void FitColumns();
     ListModel* model_;
+    bool fitting_ = false;     // the widths being set are the view's own
+    bool widthsByUser_ = false;  // the user set a width by hand
 };
 
 }  // namespace plinthor::platform

@@ -365,6 +365,42 @@ protected:
     }
 };
 
+TEST_F(RunTest, AWideWindowWidensEveryColumnInProportionUntilTheUserSetsOne) {
+    MainWindow& f = Start();
+    QTest::mouseClick(Child<QCheckBox>("Check14"), Qt::LeftButton);
+    AddFile(Rtf(QStringLiteral("a.rtf"), "one"));
+    QHeaderView* header = f.ResultListView()->horizontalHeader();
+    const auto widths = [&] { return QList<int>{header->sectionSize(0), header->sectionSize(1)}; };
+    const auto shares = [&](int room) {
+        // 3000 and 4400 twips are 200 and 293 pixels at 96 dpi.
+        return QList<int>{200 * room / 493, room - 200 * room / 493};
+    };
+    // At the designed size the columns keep about their designed widths.
+    f.resize(f.DefaultClientSize());
+    Click("PushButton13");
+    int room = f.ResultListView()->viewport()->width();
+    EXPECT_LT(room, 493 + 40);
+    EXPECT_EQ(widths(), shares(room));
+
+    // 1200 pixels wide: the source path gets its share, not 200 pixels.
+    f.resize(1200, f.height());
+    room = f.ResultListView()->viewport()->width();
+    EXPECT_GT(room, 1100);
+    EXPECT_EQ(widths(), shares(room));
+    f.resize(900, f.height());
+    EXPECT_EQ(widths(), shares(f.ResultListView()->viewport()->width()));
+
+    // A width the user sets stays, whatever the window does, until the next run.
+    header->resizeSection(0, 150);
+    f.resize(1300, f.height());
+    EXPECT_EQ(header->sectionSize(0), 150);
+    EXPECT_EQ(header->sectionSize(0) + header->sectionSize(1), f.ResultListView()->viewport()->width());
+    Click("PushButton13");
+    EXPECT_EQ(widths(), shares(f.ResultListView()->viewport()->width()));
+    // The file list's one column fills its list.
+    EXPECT_EQ(f.FileListView()->horizontalHeader()->sectionSize(0), f.FileListView()->viewport()->width());
+}
+
 TEST_F(RunTest, ExtractAllLinesKeepsEveryLineAsItIs) {
     MainWindow& f = Start();
     AddFile(Rtf(QStringLiteral("a.rtf"), "A\\par\\par B"));
