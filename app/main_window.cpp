@@ -13,6 +13,7 @@
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 
 #include <algorithm>
 #include <optional>
@@ -174,6 +175,8 @@ int ValueOf(const QCheckBox* box) {
 QString Location(const char* handler) { return QStringLiteral("Form1.") + QString::fromLatin1(handler); }
 
 const QString kStopTip = QStringLiteral("Esc stops the run");
+const QString kStillRunningNotice = QStringLiteral("A run is still going: wait for its end, or press Esc to stop it");
+constexpr int kNoticeMs = 3000;
 
 }  // namespace
 
@@ -191,6 +194,11 @@ MainWindow::MainWindow(const Environment& env) : env_(env), pointer_(this, QCurs
     launcher_->onRunEnded = [this] {
         progressBar_->setToolTip(QString());
         emit RunEnded();
+    };
+    // A second run cannot start while one goes on: the user hears and sees why.
+    launcher_->onStartIgnored = [this] {
+        QApplication::beep();
+        FlashProgressNotice(kStillRunningNotice);
     };
     AddStopShortcut(this, *launcher_);
 }
@@ -216,8 +224,15 @@ void MainWindow::SetProgress(int position, const QString& text) {
 }
 
 void MainWindow::SetProgressText(const QString& text) {
-    QString format = text;
+    progressText_ = text;
+    QString format = noticeTimer_->isActive() ? notice_ : text;
     progressBar_->setFormat(format.replace(u'%', QStringLiteral("%%")));
+}
+
+void MainWindow::FlashProgressNotice(const QString& notice) {
+    notice_ = notice;
+    noticeTimer_->start();
+    SetProgressText(progressText_);
 }
 
 void MainWindow::Build() {
@@ -274,6 +289,11 @@ void MainWindow::Build() {
     progressBar_->setTextVisible(true);
     progressBar_->setAlignment(Qt::AlignCenter);
     progressBar_->setFormat(platform::kIdleProgressText);
+    progressText_ = platform::kIdleProgressText;
+    noticeTimer_ = new QTimer(this);
+    noticeTimer_->setSingleShot(true);
+    noticeTimer_->setInterval(kNoticeMs);
+    connect(noticeTimer_, &QTimer::timeout, this, [this] { SetProgressText(progressText_); });
     place(progressBar_, kProgressSpec, kWideBetweenLists);
 
     resultListView_ = new platform::ListView(&resultList_, this);

@@ -89,7 +89,10 @@ bool WindowRunDisplay::Yield() {
 
 void RunLauncher::Launch(const QString& location, WindowPointer& pointer, platform::Dialogs& dialogs,
                          const Run& run) {
-    if (running_) return;
+    if (running_) {
+        if (onStartIgnored) onStartIgnored();
+        return;
+    }
     running_ = true;
     stopRequested_ = false;
     if (onRunStarted) onRunStarted();

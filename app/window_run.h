@@ -106,15 +106,16 @@ public:
     bool Running() const { return running_; }
     // Runs `run` for the handler `location` of the window whose busy pointer
     // is `pointer` and whose boxes are `dialogs`. A click while another run
-    // goes on is ignored.
+    // goes on starts nothing: onStartIgnored tells the user so.
     void Launch(const QString& location, WindowPointer& pointer, platform::Dialogs& dialogs, const Run& run);
     // Esc: the run in progress stops after the file it is reading.
     void RequestStop() {
         if (running_) stopRequested_ = true;
     }
-    // Called when a run starts and after it ends.
+    // Called when a run starts, after it ends, and when a start was ignored.
     std::function<void()> onRunStarted;
     std::function<void()> onRunEnded;
+    std::function<void()> onStartIgnored;
 
 private:
     Services s_;

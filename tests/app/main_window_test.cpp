@@ -18,6 +18,7 @@
 #include <sys/stat.h>
 
 #include <memory>
+#include <utility>
 
 #include "app/app_title.h"
 #include "app/main_window.h"
@@ -631,6 +632,49 @@ TEST_F(RunTest, DoubleClickRemovesAResultButNotDuringARun) {
     const QRect rect = f.ResultListView()->visualRect(f.ResultList().index(1, 0));
     QTest::mouseDClick(f.ResultListView()->viewport(), Qt::LeftButton, {}, rect.center());
     EXPECT_EQ(Rows(f.ResultList()), (QStringList{"one", "three"}));
+}
+
+TEST_F(RunTest, CommandsDuringARunSayItWasStillGoing) {
+    MainWindow& f = Start();
+    AddFile(Rtf(QStringLiteral("a.rtf"), "one\\par two"));
+    AddFile(dir_.filePath(QStringLiteral("missing.rtf")));
+    AddFile(Rtf(QStringLiteral("c.rtf"), "three"));
+    const QString saved = dir_.filePath(QStringLiteral("so-far.txt"));
+    dialogs_.saves = {saved};
+    // While the error box of the second file is open, the user saves,
+    // exports and copies what is there, and clicks a run button again.
+    QString progressText;
+    bool once = true;
+    dialogs_.onShow = [&](const FakeDialogs::Shown&) {
+        if (!std::exchange(once, false)) return;
+        Click("PushButton6");
+        Click("PushButton12");
+        Click("PushButton18");
+        Click("PushButton13");
+        progressText = f.ProgressBar()->format();
+    };
+    Click("PushButton13");
+    const QStringList texts = [&] {
+        QStringList t;
+        for (const auto& box : dialogs_.Messages()) t << box.text;
+        return t;
+    }();
+    ASSERT_EQ(texts.size(), 4) << texts.join(u'\n').toStdString();
+    const QString soFar = QStringLiteral("The extraction was still running: the %1 holds the 2 results found so far.");
+    EXPECT_EQ(texts[1], QStringLiteral("Done.\r\r") + soFar.arg(u"file"));
+    EXPECT_EQ(texts[2], soFar.arg(u"workbook"));
+    EXPECT_EQ(texts[3], output::kCopiedMessage + QStringLiteral("\r\r") + soFar.arg(u"clipboard"));
+    EXPECT_EQ(shell_.openedDocuments.size(), 1);
+    EXPECT_EQ(clipboard_.text, QStringLiteral("one\r\ntwo\r\n"));
+    // The ignored start says why nothing started.
+    EXPECT_EQ(progressText, QStringLiteral("A run is still going: wait for its end, or press Esc to stop it"));
+    EXPECT_EQ(Rows(f.ResultList()), (QStringList{"one", "two", "three"}));
+
+    // After the run, the same commands say nothing of it.
+    dialogs_.saves = {saved};
+    dialogs_.yesNo = {true};
+    Click("PushButton6");
+    EXPECT_EQ(dialogs_.Messages().back().text, QStringLiteral("Done."));
 }
 
 TEST_F(RunTest, ASecondRunCannotStartDuringARunAndClosingEndsIt) {
