@@ -80,7 +80,10 @@ public:
 // the classic answer would not fit its 30000 characters.
 QStringList OpenDialogSelection(const QStringList& paths);
 
-// "Text (*.txt)|*.txt|All (*.*)|*.*|" as Qt name filters.
+// "Text (*.txt)|*.txt|All (*.*)|*.*|" as Qt name filters: each caption as
+// it stands, followed by its patterns in parentheses, which a dialog told to
+// hide the filters' details shows no more. Outside Windows the pattern *.*
+// is *, so that "All Files (*.*)" shows files without an extension too.
 QStringList QtNameFilters(const QString& classicFilter);
 
 }  // namespace plinthor::platform

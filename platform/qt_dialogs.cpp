@@ -96,17 +96,22 @@ QString QtDialogs::InputBox(const QString& prompt, const QString& title) {
 
 QStringList QtDialogs::OpenFiles(const OpenFileRequest& request) {
     const QString filter = QtNameFilters(request.filter).join(QStringLiteral(";;"));
+    // The captions alone, as written: "All Files (*.*)" matches files without an extension.
+    const QFileDialog::Options options = QFileDialog::HideNameFilterDetails;
     if (!request.multiSelect) {
-        const QString file = QFileDialog::getOpenFileName(parent_, request.title, request.initialFolder, filter);
+        const QString file =
+            QFileDialog::getOpenFileName(parent_, request.title, request.initialFolder, filter, nullptr, options);
         return OpenDialogSelection(file.isEmpty() ? QStringList() : QStringList{file});
     }
-    return OpenDialogSelection(QFileDialog::getOpenFileNames(parent_, request.title, request.initialFolder, filter));
+    return OpenDialogSelection(
+        QFileDialog::getOpenFileNames(parent_, request.title, request.initialFolder, filter, nullptr, options));
 }
 
 QString QtDialogs::SaveFile(const SaveFileRequest& request) {
     QFileDialog dialog(parent_, request.title, request.initialFolder);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
     dialog.setNameFilters(QtNameFilters(request.filter));
     dialog.setDefaultSuffix(request.defaultExtension);
     // The program asks about overwriting itself.

@@ -187,8 +187,13 @@ TEST(OpenDialog, SelectionAndBufferLimit) {
     } catch (const DialogError& e) {
         EXPECT_EQ(e.Number(), kErrorBufferTooSmall);
     }
-    EXPECT_EQ(QtNameFilters(QStringLiteral("RTF Files (*.rtf)|*.rtf|")), QStringList{QStringLiteral("RTF Files (*.rtf)")});
+    EXPECT_EQ(QtNameFilters(QStringLiteral("RTF Files (*.rtf)|*.rtf|")),
+              QStringList{QStringLiteral("RTF Files (*.rtf) (*.rtf)")});
     EXPECT_EQ(QtNameFilters(QStringLiteral("Text|*.txt;*.csv|")), QStringList{QStringLiteral("Text (*.txt *.csv)")});
+#ifndef Q_OS_WIN
+    EXPECT_EQ(QtNameFilters(QStringLiteral("Text Files (*.txt)|*.txt|All Files (*.*)|*.*|")),
+              (QStringList{QStringLiteral("Text Files (*.txt) (*.txt)"), QStringLiteral("All Files (*.*) (*)")}));
+#endif
 }
 
 TEST(MessageBoxes, AreWideEnoughForTheirTitle) {
