@@ -5,15 +5,9 @@
 #include <QPointer>
 #include <QWidget>
 
-class QMessageBox;
-
 #include "platform/dialogs.h"
 
 namespace plinthor::platform {
-
-// Makes `box` at least wide enough for its title: a short text would give a
-// narrow box whose title bar elides even a short title.
-void FitTitle(QMessageBox& box);
 
 class QtDialogs : public Dialogs {
 public:

@@ -2,7 +2,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QFile>
-#include <QMessageBox>
+#include <QTimer>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -10,6 +10,7 @@
 #include "platform/dialogs.h"
 #include "platform/error_trap.h"
 #include "platform/list_model.h"
+#include "platform/message_box.h"
 #include "platform/qt_dialogs.h"
 #include "platform/settings_store.h"
 #include "platform/text_table.h"
@@ -199,10 +200,13 @@ TEST(OpenDialog, SelectionAndBufferLimit) {
 TEST(MessageBoxes, AreWideEnoughForTheirTitle) {
     // A title bar needs the title's width and room for its buttons.
     const QString title = QStringLiteral("Plinthor - Extract Lines Containing These Text Sets and more");
-    QMessageBox box(QMessageBox::NoIcon, title, QStringLiteral("Done."), QMessageBox::Ok);
-    FitTitle(box);
-    box.show();
-    EXPECT_GE(box.width(), box.fontMetrics().horizontalAdvance(title) + 100);
+    MessageBox box(nullptr, MessageIcon::None, title, QStringLiteral("Done."));
+    box.AddButton(QStringLiteral("OK"), QDialog::Accepted);
+    QTimer::singleShot(0, &box, [&] {
+        EXPECT_GE(box.width(), box.fontMetrics().horizontalAdvance(title) + 100);
+        box.accept();
+    });
+    box.exec();
 }
 
 TEST(ErrorTrap, ShowsTheBoxAndGoesOn) {

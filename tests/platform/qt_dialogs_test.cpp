@@ -7,7 +7,13 @@
 #include <QDialog>
 #include <QFile>
 #include <QFileDialog>
+#include <QClipboard>
+#include <QLabel>
 #include <QListView>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -119,6 +125,72 @@ TEST_F(QtDialogsTest, BoxesOpenOverTheWindowThatAsks) {
     WhenOpen(owner);
     dialogs.ShowMessage(QStringLiteral("No files added."), QStringLiteral("Plinthor"), MessageIcon::None);
     EXPECT_EQ(owners, (QStringList{"Form3", "Form3", "Form1"}));
+}
+
+// The screen's room for a box and its frame.
+QRect Room(QWidget* box) { return box->screen()->availableGeometry(); }
+
+TEST_F(QtDialogsTest, ALongListFitsTheScreenAndItsButtonsAreClicked) {
+    QtDialogs dialogs(&window_);
+    QStringList lines{QStringLiteral("500 files could not be converted:"), QString()};
+    for (int i = 1; i <= 100; ++i)
+        lines << QStringLiteral("/home/user/letters/%1.rtf: The file is not in Rich Text Format").arg(i);
+    lines << QStringLiteral("... and 400 more.");
+    QRect box, room;
+    bool buttonsInside = false, scrolls = false, closedByOk = false;
+    WhenOpen(
+        [&](QWidget* open) {
+            box = open->frameGeometry();
+            room = Room(open);
+            const auto buttons = open->findChildren<QPushButton*>();
+            buttonsInside = buttons.size() == 2;
+            for (QPushButton* b : buttons) buttonsInside = buttonsInside && open->rect().contains(b->geometry());
+            scrolls = open->findChild<QScrollArea*>()->verticalScrollBar()->maximum() > 0;
+            // Copy List, then OK, with the mouse.
+            QTest::mouseClick(buttons.value(0), Qt::LeftButton);
+            QTest::mouseClick(buttons.value(1), Qt::LeftButton);
+            closedByOk = !open->isVisible();
+        },
+        [](QWidget*) {});
+    dialogs.ShowMessageWithCopy(lines.join(u'\r'), QStringLiteral("Plinthor"), MessageIcon::Exclamation,
+                                QStringLiteral("the whole list\n"));
+    EXPECT_LE(box.height(), room.height()) << "the box is " << box.height() << " pixels tall";
+    EXPECT_TRUE(room.contains(box)) << box.y() << " " << box.bottom();
+    EXPECT_TRUE(buttonsInside);
+    EXPECT_TRUE(scrolls);
+    EXPECT_TRUE(closedByOk);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("the whole list\n"));
+}
+
+TEST_F(QtDialogsTest, LinesStayWholeWhileTheScreenIsWideEnough) {
+    QtDialogs dialogs(&window_);
+    const struct {
+        const char* what;
+        QString text;
+        bool wraps;
+    } cases[] = {
+        {"the help box's address", QStringLiteral("Questions? Please contact Team Tarnwick at https://plinthor.example.com/contact"), false},
+        {"an error box's path",
+         QStringLiteral("File not found: /home/user/Documents/letters/2024/customers/harbour-office/invoice-0117.rtf\r\n"
+                        "in Vaskel2021/08/31.Form1.PushButton13_Click at line 132\r\r"
+                        "Please email screenshot of this message to support@plinthor.example.com"),
+         false},
+        {"a line wider than the screen", QString(400, u'x').replace(u'x', QStringLiteral("word ")), true},
+    };
+    for (const auto& c : cases) {
+        bool wraps = !c.wraps;
+        int width = 0;
+        QRect room;
+        WhenOpen([&](QWidget* open) {
+            for (QLabel* label : open->findChildren<QLabel*>())
+                if (label->text().startsWith(c.text.left(10))) wraps = label->wordWrap();
+            width = open->frameGeometry().width();
+            room = Room(open);
+        });
+        dialogs.ShowMessage(c.text, QStringLiteral("Application Error"), MessageIcon::Exclamation);
+        EXPECT_EQ(wraps, c.wraps) << c.what;
+        EXPECT_LE(width, room.width()) << c.what;
+    }
 }
 
 }  // namespace
