@@ -13,6 +13,7 @@
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 
 #include <algorithm>
@@ -177,6 +178,7 @@ QString Location(const char* handler) { return QStringLiteral("Form1.") + QStrin
 const QString kStopTip = QStringLiteral("Esc stops the run");
 const QString kStillRunningNotice = QStringLiteral("A run is still going: wait for its end, or press Esc to stop it");
 constexpr int kNoticeMs = 3000;
+constexpr int kSizeWriteDelayMs = 500;
 
 }  // namespace
 
@@ -201,6 +203,29 @@ MainWindow::MainWindow(const Environment& env) : env_(env), pointer_(this, QCurs
         FlashProgressNotice(kStillRunningNotice);
     };
     AddStopShortcut(this, *launcher_);
+    OpenAtFittingSize();
+}
+
+void MainWindow::OpenAtFittingSize() {
+    // The size the user left the window at, else the designed one; either
+    // no taller than the screen: the lists give up their height first.
+    const QSize stored = SizeFromText(env_.settings->Read(Setting::MainWindowSize));
+    const QSize wanted = stored.isValid() ? stored : DefaultClientSize();
+    const QRect room = screen() ? screen()->availableGeometry() : QRect(QPoint(), wanted);
+    startSize_ = FittedClientSize(wanted, minimumSize(), room.size());
+    resize(startSize_);
+    // A size the user chooses is stored once the resizing has stopped.
+    sizeWrite_ = new QTimer(this);
+    sizeWrite_->setSingleShot(true);
+    sizeWrite_->setInterval(kSizeWriteDelayMs);
+    connect(sizeWrite_, &QTimer::timeout, this, &MainWindow::StoreSize);
+}
+
+void MainWindow::StoreSize() {
+    sizeWrite_->stop();
+    if (size() == startSize_) return;
+    startSize_ = size();
+    env_.settings->Write(Setting::MainWindowSize, SizeText(size()));
 }
 
 MainWindow::~MainWindow() {
@@ -413,6 +438,7 @@ void MainWindow::ApplySkin() {
 
 void MainWindow::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    if (sizeWrite_ && isVisible()) sizeWrite_->start();
     // Extra room, or (in height) room the lists give up, shared out as each
     // control's Grow says.
     const QSize base = DefaultClientSize();
@@ -462,6 +488,8 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         trap.Run(kSecondCloseYield, [] { platform::ProcessEventsNow(); });
     }
     event->accept();
+    // A size chosen a moment ago is not lost.
+    if (sizeWrite_->isActive()) StoreSize();
     // The secondary windows really close now instead of hiding.
     if (betweenWindow_) betweenWindow_->close();
     if (textSetWindow_) textSetWindow_->close();

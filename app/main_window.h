@@ -144,6 +144,8 @@ private:
     };
     void Build();
     void Load();
+    void OpenAtFittingSize();
+    void StoreSize();
     void ApplySkin();
     void RestoreCheck(QCheckBox* box, platform::Setting setting, int line, platform::ErrorTrap& trap);
     void RunMode(const char* handler, const RunLauncher::Run& run);
@@ -175,6 +177,8 @@ private:
     QString progressText_;  // what the bar says when no notice covers it
     QString notice_;
     QTimer* noticeTimer_ = nullptr;
+    QSize startSize_;  // the size stored, or the one the window opened at
+    QTimer* sizeWrite_ = nullptr;
     std::vector<Placement> placements_;
     std::unique_ptr<filelist::FileListCommands> fileCommands_;
     std::unique_ptr<output::OutputCommands> outputCommands_;

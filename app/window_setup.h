@@ -7,6 +7,7 @@
 
 #include <QCursor>
 #include <QRect>
+#include <QSize>
 #include <QString>
 
 class QWidget;
@@ -26,6 +27,16 @@ QRect TwipsRect(const QWidget* widget, int left, int top, int width, int height)
 // Gives a window and its frames, check boxes, option buttons and labels the
 // system's button-face colour.
 void SetFormFaceColor(QWidget* window);
+
+// The inside of a window as it opens: `wanted` (its designed size, or the
+// size the user left it at), no smaller than `minimum`, and with the window
+// manager's frame no larger than `room` (the screen's available area) as
+// far as the minimum allows.
+QSize FittedClientSize(QSize wanted, QSize minimum, QSize room);
+// A size as stored ("536,700"), and back; an invalid size for a text that
+// holds none.
+QString SizeText(QSize size);
+QSize SizeFromText(const QString& text);
 
 // A pointer read from a cursor or icon file beside the program, with the
 // hot spot the file names (a .cur file keeps it at bytes 10 and 12); the

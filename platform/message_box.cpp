@@ -18,10 +18,6 @@
 namespace plinthor::platform {
 namespace {
 
-// What the window manager's frame and title bar take around a box: Qt
-// cannot measure them before the box is shown.
-constexpr int kFrameWidth = 16;
-constexpr int kFrameHeight = 48;
 // A title bar needs room for its buttons beside the title.
 constexpr int kTitleBarButtons = 160;
 
@@ -115,8 +111,8 @@ int MessageBox::exec() {
 void MessageBox::FitScreen() {
     QScreen* screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
     const QRect room = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
-    const int widest = room.width() - kFrameWidth;
-    const int tallest = room.height() - kFrameHeight;
+    const int widest = room.width() - kWindowFrameAllowance.width();
+    const int tallest = room.height() - kWindowFrameAllowance.height();
 
     // The widest the text may be beside the icon, a scroll bar kept in hand.
     const QMargins margins = column_->contentsMargins();

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QSize>
 #include <QString>
 
 #include "platform/dialogs.h"
@@ -24,6 +25,10 @@ class QScrollArea;
 class QVBoxLayout;
 
 namespace plinthor::platform {
+
+// What a window manager's frame and title bar take around a window: Qt
+// cannot measure them before the window is first shown.
+inline constexpr QSize kWindowFrameAllowance(16, 48);
 
 class MessageBox : public QDialog {
     Q_OBJECT

@@ -9,6 +9,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QScreen>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -22,6 +23,7 @@
 
 #include "app/app_title.h"
 #include "app/main_window.h"
+#include "app/window_setup.h"
 #include "platform/yield.h"
 #include "support/main_window_harness.h"
 
@@ -124,6 +126,47 @@ TEST_F(MainWindowTest, TheWindowFitsALaptopScreenAndItsListsUseTheRoom) {
     EXPECT_GE(header->sectionSize(header->count() - 1), f.ResultListView()->viewport()->width() - 2);
     header = f.FileListView()->horizontalHeader();
     EXPECT_GE(header->sectionSize(header->count() - 1), f.FileListView()->viewport()->width() - 2);
+}
+
+TEST(WindowSize, OpensNoLargerThanTheScreenAllowsAndNoSmallerThanItsMinimum) {
+    const QSize designed(536, 768), minimum(536, 678);
+    const struct {
+        const char* what;
+        QSize wanted, room, opens;
+    } cases[] = {
+        {"a laptop: the lists give up height", designed, {1366, 768}, {536, 720}},
+        {"a laptop with a panel", designed, {1366, 740}, {536, 692}},
+        {"a large screen: as designed", designed, {1920, 1080}, designed},
+        {"a tiny screen: no smaller than the minimum", designed, {800, 600}, minimum},
+        {"the user's size", {900, 700}, {1920, 1080}, {900, 700}},
+        {"the user's size on a smaller screen", {1900, 1000}, {1366, 768}, {1350, 720}},
+        {"the user's size below the minimum", {300, 300}, {1366, 768}, minimum},
+    };
+    for (const auto& c : cases) EXPECT_EQ(FittedClientSize(c.wanted, minimum, c.room), c.opens) << c.what;
+    EXPECT_EQ(SizeFromText(SizeText({900, 700})), QSize(900, 700));
+    for (const char* bad : {"", "900", "900,", "a,b", "0,700", "-1,5", "1,2,3"})
+        EXPECT_FALSE(SizeFromText(QString::fromLatin1(bad)).isValid()) << bad;
+}
+
+TEST_F(MainWindowTest, ALaterStartKeepsTheSizeTheUserChose) {
+    MainWindow& f = Start();
+    const QRect room = f.screen()->availableGeometry();
+    EXPECT_EQ(f.height(), std::max(f.minimumHeight(), std::min(768, room.height() - 48)));
+    EXPECT_TRUE(RawSettings().isEmpty() || !RawSettings().contains(QStringLiteral("Form1Size")))
+        << "nothing is stored until the user resizes";
+    f.resize(700, 700);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return RawSettings().contains(QStringLiteral("Form1Size=\"700,700\"")); }, 5000));
+    Restart();
+    EXPECT_EQ(form_->size(), QSize(700, 700));
+    // Larger than this screen allows: as large as it allows.
+    settings_->Write(platform::Setting::MainWindowSize, QStringLiteral("5000,5000"));
+    Restart();
+    EXPECT_EQ(form_->size(), room.size() - QSize(16, 48));
+    // A size chosen just before closing is kept too.
+    form_->resize(650, 710);
+    form_->close();
+    Restart();
+    EXPECT_EQ(form_->size(), QSize(650, 710));
 }
 
 TEST_F(MainWindowTest, TabOrderFollowsTheDesign) {
