@@ -184,6 +184,8 @@ constexpr int kSizeWriteDelayMs = 500;
 
 MainWindow::MainWindow(const Environment& env) : env_(env), pointer_(this, QCursor(Qt::PointingHandCursor)) {
     SetUpWindow(this, QStringLiteral("Form1"), QString());
+    // One family in every window and box of the program.
+    UseFamilyOfWindowForBoxes(this);
     Build();
     Load();
     fileCommands_ = std::make_unique<filelist::FileListCommands>(filelist::FileListServices{

@@ -1,5 +1,6 @@
 #include "app/window_setup.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFile>
 #include <QGroupBox>
@@ -27,6 +28,12 @@ void SetUpWindow(QWidget* window, const QString& objectName, const QString& capt
     base.setPointSizeF(9);
     window->setFont(base);
     window->setMouseTracking(true);
+}
+
+void UseFamilyOfWindowForBoxes(const QWidget* window) {
+    QFont font = QApplication::font();
+    font.setFamilies(window->font().families());
+    QApplication::setFont(font);
 }
 
 QFont ButtonFont(const QWidget* window) {

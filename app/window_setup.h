@@ -19,6 +19,10 @@ inline constexpr int kClientWidthTwips = 8040;
 // Names the window for tests and style sheets, captions it, gives it the
 // program's icon and fonts, and lets it follow the pointer.
 void SetUpWindow(QWidget* window, const QString& objectName, const QString& caption);
+// Boxes and file dialogs are windows of their own and take the
+// application's font, not the main window's: this gives them the family of
+// `window`'s font, with the desktop's size and weight.
+void UseFamilyOfWindowForBoxes(const QWidget* window);
 // The font of the windows' command buttons.
 QFont ButtonFont(const QWidget* window);
 // A rectangle of twips as pixels of `widget`'s screen.

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QScreen>
@@ -24,8 +25,10 @@
 #include "app/app_title.h"
 #include "app/main_window.h"
 #include "app/window_setup.h"
+#include "platform/qt_dialogs.h"
 #include "platform/yield.h"
 #include "support/main_window_harness.h"
+#include "support/when_open.h"
 
 namespace plinthor::app {
 namespace {
@@ -386,6 +389,26 @@ TEST_F(MainWindowTest, HelpBox) {
               QStringLiteral("Questions? Please contact Team Tarnwick at https://plinthor.example.com/contact"));
     EXPECT_EQ(dialogs_.shown[0].title, QStringLiteral("Plinthor"));
     EXPECT_EQ(dialogs_.shown[0].icon, platform::MessageIcon::None);
+}
+
+TEST_F(MainWindowTest, BoxesAndFileDialogsUseTheWindowsFontFamily) {
+    MainWindow& f = Start();
+    const QString family = QFontInfo(Button("PushButton13")->font()).family();
+    platform::QtDialogs real(&f);
+    QStringList families;
+    const auto look = [&](QWidget* box) {
+        for (QWidget* w : box->findChildren<QWidget*>())
+            if (qobject_cast<QLabel*>(w) || qobject_cast<QPushButton*>(w)) families << QFontInfo(w->font()).family();
+    };
+    plinthor::testing::WhenOpen(look);
+    real.ShowMessage(QStringLiteral("No files added."), f.AppTitle(), platform::MessageIcon::None);
+    plinthor::testing::WhenOpen(look);
+    real.InputBox(QStringLiteral("Remove results containing this text: "), f.AppTitle());
+    plinthor::testing::WhenOpen(look);
+    real.SaveFile({QStringLiteral("Save"), QStringLiteral("Text Files (*.txt)|*.txt|"), {}, dir_.path(), {}});
+    ASSERT_FALSE(families.isEmpty());
+    families.removeDuplicates();
+    EXPECT_EQ(families, QStringList{family});
 }
 
 TEST_F(MainWindowTest, SkinAndCursorFilesAreUsedWhenPresent) {

@@ -21,22 +21,12 @@
 #include <functional>
 
 #include "platform/qt_dialogs.h"
+#include "support/when_open.h"
 
 namespace plinthor::platform {
 namespace {
 
-// Runs `look` on the next modal box once it is open, then closes it with
-// `close` (a reject unless given).
-void WhenOpen(const std::function<void(QWidget*)>& look, const std::function<void(QWidget*)>& close = {}) {
-    QTimer::singleShot(0, [look, close] {
-        QWidget* box = nullptr;
-        EXPECT_TRUE(QTest::qWaitFor([&] { return (box = QApplication::activeModalWidget()) != nullptr; }, 10000));
-        if (!box) return;
-        look(box);
-        if (close) close(box);
-        else if (auto* dialog = qobject_cast<QDialog*>(box)) dialog->reject();
-    });
-}
+using plinthor::testing::WhenOpen;
 
 // The names a file dialog lists in its folder once it has read it (it reads
 // on a thread of its own: the count stops changing).
