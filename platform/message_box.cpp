@@ -74,8 +74,10 @@ MessageBox::MessageBox(QWidget* parent, MessageIcon icon, const QString& title, 
     column_->addLayout(buttons_);
 }
 
-QPushButton* MessageBox::AddButton(const QString& caption, int result) {
+QPushButton* MessageBox::AddButton(const QString& caption, int result, QStyle::StandardPixmap icon) {
     auto* button = new QPushButton(caption, this);
+    if (style()->styleHint(QStyle::SH_DialogButtonBox_ButtonsHaveIcons, nullptr, this))
+        button->setIcon(style()->standardIcon(icon, nullptr, this));
     buttons_->addWidget(button);
     connect(button, &QPushButton::clicked, this, [this, result] { done(result); });
     // The first button that closes the box answers Return.

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QStyle>
 #include <QSize>
 #include <QString>
 
@@ -36,8 +37,9 @@ public:
     // `text` breaks its lines at CR LF, CR or LF.
     MessageBox(QWidget* parent, MessageIcon icon, const QString& title, const QString& text);
 
-    // A button that closes the box, exec() giving `result`.
-    QPushButton* AddButton(const QString& caption, int result);
+    // A button that closes the box, exec() giving `result`; it wears the
+    // style's `icon` where the style puts icons on dialog buttons.
+    QPushButton* AddButton(const QString& caption, int result, QStyle::StandardPixmap icon);
     // A button that leaves the box open (connect to its clicked signal).
     QPushButton* AddActionButton(const QString& caption);
     QCheckBox* AddCheckBox(const QString& caption);

@@ -21,7 +21,7 @@ void QtDialogs::ShowMessage(const QString& text, const QString& title, MessageIc
     // Rows added by a run before the box are on the screen while it is open.
     FlushAll();
     MessageBox box(parent_, icon, title, text);
-    box.AddButton(kOk, QDialog::Accepted);
+    box.AddButton(kOk, QDialog::Accepted, QStyle::SP_DialogOkButton);
     box.exec();
 }
 
@@ -30,7 +30,7 @@ bool QtDialogs::ShowMessageWithCheckBox(const QString& text, const QString& titl
     FlushAll();
     MessageBox box(parent_, icon, title, text);
     QCheckBox* tick = box.AddCheckBox(checkBox);
-    box.AddButton(kOk, QDialog::Accepted);
+    box.AddButton(kOk, QDialog::Accepted, QStyle::SP_DialogOkButton);
     box.exec();
     return tick->isChecked();
 }
@@ -44,15 +44,15 @@ void QtDialogs::ShowMessageWithCopy(const QString& text, const QString& title, M
     QObject::connect(copy, &QPushButton::clicked, &box, [copyText] {
         if (QClipboard* clipboard = QGuiApplication::clipboard()) clipboard->setText(copyText);
     });
-    box.AddButton(kOk, QDialog::Accepted);
+    box.AddButton(kOk, QDialog::Accepted, QStyle::SP_DialogOkButton);
     box.exec();
 }
 
 bool QtDialogs::AskYesNo(const QString& text, const QString& title, MessageIcon icon) {
     FlushAll();
     MessageBox box(parent_, icon, title, text);
-    box.AddButton(QStringLiteral("&Yes"), QDialog::Accepted);
-    box.AddButton(QStringLiteral("&No"), QDialog::Rejected);
+    box.AddButton(QStringLiteral("&Yes"), QDialog::Accepted, QStyle::SP_DialogYesButton);
+    box.AddButton(QStringLiteral("&No"), QDialog::Rejected, QStyle::SP_DialogNoButton);
     return box.exec() == QDialog::Accepted;
 }
 

@@ -201,7 +201,7 @@ TEST(MessageBoxes, AreWideEnoughForTheirTitle) {
     // A title bar needs the title's width and room for its buttons.
     const QString title = QStringLiteral("Plinthor - Extract Lines Containing These Text Sets and more");
     MessageBox box(nullptr, MessageIcon::None, title, QStringLiteral("Done."));
-    box.AddButton(QStringLiteral("OK"), QDialog::Accepted);
+    box.AddButton(QStringLiteral("OK"), QDialog::Accepted, QStyle::SP_DialogOkButton);
     QTimer::singleShot(0, &box, [&] {
         EXPECT_GE(box.width(), box.fontMetrics().horizontalAdvance(title) + 100);
         box.accept();
