@@ -234,8 +234,6 @@ click_in "$between" 268 69; xdotool key ctrl+a; xdotool type --delay 10 'line 12
 click_in "$between" 268 124; xdotool key ctrl+a; xdotool type --delay 10 ' invoice'
 if run_shows_progress; then
     echo "progress shown $(since "$started") s after the start"
-    sleep 0.3
-    import -window root "$out/between-run.png"
     [ ! -e "$PLINTHOR_TEST_DUMP_RESULTS" ] || fail "the run was over before Esc: make it longer"
     pressed=$(now)
     xdotool key Escape
@@ -255,6 +253,8 @@ else
 fi
 # Closing the main window during a run ends the program at once.
 if run_shows_progress; then
+    import -window root "$out/between-run.png"
+    [ ! -e "$PLINTHOR_TEST_DUMP_RESULTS" ] || fail "the run was over before the close: make it longer"
     closing=$(now)
     xdotool windowactivate --sync "$main" key alt+F4
     if wait_until 5 eval '! kill -0 "$pid" 2>/dev/null'; then
