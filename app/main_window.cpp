@@ -273,6 +273,7 @@ void MainWindow::Build() {
     fileListView_ = new platform::ListView(&fileList_, this);
     fileListView_->setToolTip(kFileListTip);
     place(fileListView_, kFileListSpec, kFileListGrow);
+    fileListView_->SetDesignedWidth(TwipsToPixels(kFileListSpec.width, this));
 
     QList<QPair<int, QWidget*>> order;
     for (const ButtonSpec& control : kButtons) {
@@ -327,6 +328,7 @@ void MainWindow::Build() {
     resultListView_->setToolTip(kResultListTip);
     resultListView_->viewport()->installEventFilter(this);
     place(resultListView_, kResultListSpec, kResultListGrow);
+    resultListView_->SetDesignedWidth(TwipsToPixels(kResultListSpec.width, this));
     // Files and folders dropped from the desktop land on FileList.
     fileListView_->setAcceptDrops(true);
     fileListView_->viewport()->setAcceptDrops(true);

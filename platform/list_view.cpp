@@ -48,20 +48,24 @@ void ListView::ApplyColumns() {
     FitColumns();
 }
 
+void ListView::SetDesignedWidth(int pixels) {
+    designedWidth_ = pixels;
+    FitColumns();
+}
+
 void ListView::FitColumns() {
     if (widthsByUser_) return;
     const auto& columns = model_->Columns();
-    int designed = 0;
-    for (const ListModel::Column& column : columns) designed += TwipsToPixels(column.widthTwips, this);
-    const int room = viewport()->width();
+    int total = 0;
+    for (const ListModel::Column& column : columns) total += TwipsToPixels(column.widthTwips, this);
+    // What the list has gained beyond its designed width, shared in
+    // proportion to the columns' widths.
+    const int gained = designedWidth_ > 0 ? width() - designedWidth_ : viewport()->width() - total;
     fitting_ = true;
     for (int i = 0; i < columns.size(); ++i) {
-        const int width = TwipsToPixels(columns[i].widthTwips, this);
-        // What the list has beyond the designed widths, shared in proportion.
-        const int grown = room > designed && designed > 0
-                              ? static_cast<int>(static_cast<qint64>(width) * room / designed)
-                              : width;
-        horizontalHeader()->resizeSection(i, grown);
+        const int designed = TwipsToPixels(columns[i].widthTwips, this);
+        const int share = gained > 0 && total > 0 ? static_cast<int>(static_cast<qint64>(designed) * gained / total) : 0;
+        horizontalHeader()->resizeSection(i, designed + share);
     }
     fitting_ = false;
 }

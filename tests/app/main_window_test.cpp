@@ -438,24 +438,26 @@ TEST_F(RunTest, AWideWindowWidensEveryColumnInProportionUntilTheUserSetsOne) {
     AddFile(Rtf(QStringLiteral("a.rtf"), "one"));
     QHeaderView* header = f.ResultListView()->horizontalHeader();
     const auto widths = [&] { return QList<int>{header->sectionSize(0), header->sectionSize(1)}; };
-    const auto shares = [&](int room) {
-        // 3000 and 4400 twips are 200 and 293 pixels at 96 dpi.
-        return QList<int>{200 * room / 493, room - 200 * room / 493};
+    // 3000 and 4400 twips are 200 and 293 pixels at 96 dpi; the list is 520
+    // pixels wide as designed. The source column gets its share of what the
+    // list gained; the last column takes the rest.
+    const auto shares = [&] {
+        const int room = f.ResultListView()->viewport()->width();
+        const int source = 200 + (f.ResultListView()->width() - 520) * 200 / 493;
+        return QList<int>{source, room - source};
     };
-    // At the designed size the columns keep about their designed widths.
+    // At the designed size the columns have their designed widths.
     f.resize(f.DefaultClientSize());
     Click("PushButton13");
-    int room = f.ResultListView()->viewport()->width();
-    EXPECT_LT(room, 493 + 40);
-    EXPECT_EQ(widths(), shares(room));
+    EXPECT_EQ(widths().value(0), 200);
+    EXPECT_EQ(widths(), shares());
 
     // 1200 pixels wide: the source path gets its share, not 200 pixels.
     f.resize(1200, f.height());
-    room = f.ResultListView()->viewport()->width();
-    EXPECT_GT(room, 1100);
-    EXPECT_EQ(widths(), shares(room));
+    EXPECT_GT(widths().value(0), 450);
+    EXPECT_EQ(widths(), shares());
     f.resize(900, f.height());
-    EXPECT_EQ(widths(), shares(f.ResultListView()->viewport()->width()));
+    EXPECT_EQ(widths(), shares());
 
     // A width the user sets stays, whatever the window does, until the next run.
     header->resizeSection(0, 150);
@@ -463,7 +465,7 @@ TEST_F(RunTest, AWideWindowWidensEveryColumnInProportionUntilTheUserSetsOne) {
     EXPECT_EQ(header->sectionSize(0), 150);
     EXPECT_EQ(header->sectionSize(0) + header->sectionSize(1), f.ResultListView()->viewport()->width());
     Click("PushButton13");
-    EXPECT_EQ(widths(), shares(f.ResultListView()->viewport()->width()));
+    EXPECT_EQ(widths(), shares());
     // The file list's one column fills its list.
     EXPECT_EQ(f.FileListView()->horizontalHeader()->sectionSize(0), f.FileListView()->viewport()->width());
 }
