@@ -153,7 +153,7 @@ BatchOptions ParseBatchArguments(const QStringList& args) {
 QString BatchUsage() {
     return QStringLiteral(
         "Usage: plinthor-batch [MODE] [OPTIONS] [PATH...]\n"
-        "       plinthor-batch --merge [MODE] [OPTIONS] SHARD...\n"
+        "   or: plinthor-batch --merge [MODE] [OPTIONS] SHARD...\n"
         "\n"
         "Pulls text out of many RTF files at once, with the rules of Plinthor's\n"
         "window: the same lines, the same order, the same saved files.\n"

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -58,6 +59,11 @@ QString WorkbookNotShownMessage(const QString& path, const QString& why) {
 }
 
 }  // namespace
+
+QString RunStillGoingNote(const QString& what, qsizetype results) {
+    return QStringLiteral("The extraction was still running: the %1 holds the %2 results found so far.")
+        .arg(what, QLocale().toString(static_cast<qlonglong>(results)));
+}
 
 QString WorkbookFolder() {
     return QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/workbooks");
@@ -165,6 +171,8 @@ void OutputCommands::SaveResultsAsTextFile() {
     if (!overwrite) return;
 
     trap.Run(save_command_step::kBusy, [&] { s_.status.SetBusy(true); });
+    const bool runGoing = s_.status.RunInProgress();
+    const qsizetype rows = s_.results.Count();
     std::optional<SaveOutcome> saved;
     trap.Run(save_command_step::kWrite, [&] {
         SaveHooks hooks;
@@ -176,7 +184,12 @@ void OutputCommands::SaveResultsAsTextFile() {
         ErrorTrap(s_.dialogs, QStringLiteral("Main.SaveListviewProperlySpaced")).Report(saved->description, saved->line);
     trap.Run(save_command_step::kIdle, [&] { s_.status.SetBusy(false); });
     // Only a file that is really there is reported as done.
-    if (saved && saved->Saved()) trap.Run(save_command_step::kDone, [&] { s_.dialogs.ShowMessage(kDoneMessage, s_.appTitle); });
+    if (saved && saved->Saved())
+        trap.Run(save_command_step::kDone, [&] {
+            s_.dialogs.ShowMessage(
+                runGoing ? kDoneMessage + QStringLiteral("\r\r") + RunStillGoingNote(QStringLiteral("file"), rows) : kDoneMessage,
+                s_.appTitle);
+        });
 }
 
 bool OutputCommands::SpreadsheetAvailable() {
@@ -197,6 +210,8 @@ void OutputCommands::ExportResultsToSpreadsheet() {
     }
     if (s_.results.Count() == 0) return;
     trap.Run(export_step::kBusy, [&] { s_.status.SetBusy(true); });
+    const bool runGoing = s_.status.RunInProgress();
+    const qsizetype rows = s_.results.Count();
 
     QString path;
     trap.Run(export_step::kCreate, [&] { path = NewWorkbookPath(); });
@@ -216,6 +231,10 @@ void OutputCommands::ExportResultsToSpreadsheet() {
                 if (!s_.shell.OpenDocument(path, kWorkbookMimeType, kSpreadsheetPrograms, notShown))
                     notShown(QStringLiteral("no spreadsheet program could be started"));
             });
+            if (runGoing)
+                trap.Run(export_step::kShow, [&] {
+                    s_.dialogs.ShowMessage(RunStillGoingNote(QStringLiteral("workbook"), rows), s_.appTitle);
+                });
         }
     }
     trap.Run(export_step::kIdle, [&] { s_.status.SetBusy(false); });
@@ -235,12 +254,18 @@ void OutputCommands::CopyResultsToClipboard() {
     ErrorTrap trap(s_.dialogs, Location("PushButton18_Click"));
     trap.Run(copy_step::kPleaseWait, [&] { s_.status.SetProgressText(kCopyingProgressText); });
     trap.Run(copy_step::kBusy, [&] { s_.status.SetBusy(true); });
+    const bool runGoing = s_.status.RunInProgress();
+    const qsizetype rows = s_.results.Count();
     std::optional<CopyOutcome> copied;
     trap.Run(copy_step::kCopy, [&] { copied = CopyToClipboard(ListModelTable(s_.results), s_.clipboard, WindowPace(s_.status)); });
     if (copied && *copied != CopyOutcome::Stopped)
         trap.Run(copy_step::kMessage, [&] {
-            s_.dialogs.ShowMessage(*copied == CopyOutcome::Refused ? kClipboardRefusedMessage : kCopiedMessage,
-                                   s_.appTitle);
+            if (*copied == CopyOutcome::Refused) s_.dialogs.ShowMessage(kClipboardRefusedMessage, s_.appTitle);
+            else if (runGoing && rows > 0)
+                s_.dialogs.ShowMessage(
+                    kCopiedMessage + QStringLiteral("\r\r") + RunStillGoingNote(QStringLiteral("clipboard"), rows),
+                    s_.appTitle);
+            else s_.dialogs.ShowMessage(kCopiedMessage, s_.appTitle);
         });
     trap.Run(copy_step::kIdle, [&] { s_.status.SetBusy(false); });
     trap.Run(copy_step::kIdleText, [&] { s_.status.SetProgressText(platform::kIdleProgressText); });

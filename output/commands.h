@@ -71,6 +71,10 @@ private:
 QString WorkbookFolder();
 void RemoveOldWorkbooks(const QDateTime& now);
 
+// What a save, a copy or an export made during a run adds to what it says:
+// `what` ("file", "workbook", "clipboard") holds the results found so far.
+QString RunStillGoingNote(const QString& what, qsizetype results);
+
 // What the commands show.
 inline const QString kNoResultsToRemove = QStringLiteral("There are no results to remove.");
 inline const QString kDoneMessage = QStringLiteral("Done.");

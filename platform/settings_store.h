@@ -26,6 +26,7 @@ enum class Setting {
     TextSet,            // the text-set items joined by !!!TWINE!!!
     LastFolder,         // the folder picked last for a folder scan
     SampleRecord,       // the scrambled list of sample files
+    MainWindowSize,     // the main window's inside as the user left it: "width,height" in pixels
 };
 
 struct SettingKey {
@@ -45,6 +46,7 @@ inline constexpr SettingKey kSettingKeys[] = {
     {Setting::TextSet, "Combo1", ""},
     {Setting::LastFolder, "LastFolder", ""},
     {Setting::SampleRecord, "Snapshot", ""},
+    {Setting::MainWindowSize, "Form1Size", ""},
 };
 
 // The key `setting` is stored under.
