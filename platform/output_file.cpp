@@ -1,11 +1,33 @@
 #include "platform/output_file.h"
 
+#include <QMutex>
+#include <QSet>
+
 #include <utility>
 
 namespace plinthor::platform {
+namespace {
 
-OutputFile::OutputFile(FileHandle handle, Kind kind, QString target, QString temporary, bool ownsHandle)
-    : handle_(handle), kind_(kind), ownsHandle_(ownsHandle), target_(std::move(target)),
+// Temporary files that an uncatchable end left in `folder` are removed once
+// per folder and process, when they are a day old: younger ones may belong
+// to a run still writing.
+void RemoveLeftoversOnce(const QString& target) {
+    static QMutex mutex;
+    static QSet<QString> cleaned;
+    const qsizetype slash = target.lastIndexOf(u'/');
+    const QString folder = slash < 0 ? QStringLiteral(".") : slash == 0 ? QStringLiteral("/") : target.left(slash);
+    {
+        const QMutexLocker lock(&mutex);
+        if (cleaned.contains(folder)) return;
+        cleaned.insert(folder);
+    }
+    RemoveOldFilesIn(folder, true, IsTemporaryName, QDateTime::currentDateTime().addDays(-1));
+}
+
+}  // namespace
+
+OutputFile::OutputFile(FileHandle handle, Kind kind, QString target, QString temporary, bool ownsHandle, bool synced)
+    : handle_(handle), kind_(kind), ownsHandle_(ownsHandle), synced_(synced), target_(std::move(target)),
       temporary_(std::move(temporary)) {}
 
 OutputFile OutputFile::Failed(const QString& description) {
@@ -31,19 +53,16 @@ OutputFile OutputFile::Open(const QString& path, Mode mode) {
         CloseFile(handle, ignored);
         kind = PathKind::RegularFile;
     }
-    if (mode == Mode::Direct) {
-        const FileHandle handle = CreateOrTruncate(at.path, error);
-        if (handle == kNoFile) return Failed(error);
-        return OutputFile(handle, Kind::InPlace, at.path, {}, true);
-    }
+    RemoveLeftoversOnce(at.path);
     const bool replacing = kind == PathKind::RegularFile;
     QString temporary;
     const FileHandle handle = CreateFileBeside(at.path, replacing, temporary, error);
     if (handle == kNoFile) return Failed(error);
-    // Some file systems keep no permissions; the text matters more than they do.
+    // Some file systems keep no owners or permissions; the text matters more
+    // than they do.
     QString ignored;
-    if (replacing) CopyPermissions(at.path, handle, ignored);
-    return OutputFile(handle, Kind::Temporary, at.path, temporary, true);
+    if (replacing) CopyOwnerAndPermissions(at.path, handle, ignored);
+    return OutputFile(handle, Kind::Temporary, at.path, temporary, true, mode == Mode::Replace);
 }
 
 OutputFile OutputFile::OnStandardOutput() {
@@ -58,6 +77,7 @@ OutputFile& OutputFile::operator=(OutputFile&& other) noexcept {
         handle_ = std::exchange(other.handle_, kNoFile);
         kind_ = other.kind_;
         ownsHandle_ = other.ownsHandle_;
+        synced_ = other.synced_;
         target_ = std::move(other.target_);
         temporary_ = std::move(other.temporary_);
         buffer_ = std::move(other.buffer_);
@@ -100,7 +120,7 @@ bool OutputFile::Commit() {
     }
     if (!Flush()) return false;
     QString error;
-    if (kind_ == Kind::Temporary && !SyncToDisk(handle_, error)) return GiveUp(error);
+    if (kind_ == Kind::Temporary && synced_ && !SyncToDisk(handle_, error)) return GiveUp(error);
     if (ownsHandle_ && !CloseFile(handle_, error)) {
         handle_ = kNoFile;  // closed even so
         return GiveUp(error);
@@ -120,7 +140,6 @@ bool OutputFile::GiveUp(const QString& description) {
     if (IsOpen() && ownsHandle_) CloseFile(handle_, ignored);
     handle_ = kNoFile;
     if (kind_ == Kind::Temporary) RemoveFile(temporary_);
-    if (kind_ == Kind::InPlace) RemoveFile(target_);
     Reset();
     error_ = description;
     return false;

@@ -4,8 +4,14 @@
 #include <QRandomGenerator>
 
 #include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -54,9 +60,159 @@ FileHandle Opened(int fd, QString& error) {
     return fd;
 }
 
+// ------------------------------------------------------------ interruption
+
+constexpr int kInterruptions[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
+
+// The temporary files an interruption removes. Only the signal handler reads
+// them, and the signals are held back while they change, so no lock is
+// needed (and none could be taken in a handler). Few are open at once: the
+// output, and the workbook's scratch file.
+constexpr int kTemporarySlots = 16;
+char gTemporaries[kTemporarySlots][PATH_MAX];
+volatile sig_atomic_t gTemporaryUsed[kTemporarySlots];
+
+sigset_t InterruptionSet() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (const int sig : kInterruptions) sigaddset(&set, sig);
+    return set;
+}
+
+void OnInterruption(int sig) {
+    const int saved = errno;
+    for (int i = 0; i < kTemporarySlots; ++i)
+        if (gTemporaryUsed[i]) unlink(gTemporaries[i]);
+    // The signal's own ending, so the shell sees it: it is held back while
+    // this runs and arrives once the handler returns.
+    signal(sig, SIG_DFL);
+    raise(sig);
+    errno = saved;
+}
+
+// Both with the interruptions held back.
+void RecordTemporary(const QByteArray& path) {
+    if (path.size() >= PATH_MAX) return;
+    for (int i = 0; i < kTemporarySlots; ++i) {
+        if (gTemporaryUsed[i]) continue;
+        std::memcpy(gTemporaries[i], path.constData(), static_cast<size_t>(path.size()) + 1);
+        gTemporaryUsed[i] = 1;
+        return;
+    }
+    // More at once than ever happens: this one is left to the clean-up of old
+    // temporary files.
+}
+
+void ForgetTemporary(const QByteArray& path) {
+    for (int i = 0; i < kTemporarySlots; ++i)
+        if (gTemporaryUsed[i] && path == gTemporaries[i]) gTemporaryUsed[i] = 0;
+}
+
+constexpr char kTemporaryPrefix[] = ".plinthor-";
+constexpr int kTemporaryLetters = 6;
+constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+
+bool IsLetterOrDigit(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
+
+// The target's name, cut at a character's start so that the temporary name
+// stays within the longest name a folder takes.
+QByteArray NameWithin(QByteArray name, qsizetype room) {
+    if (name.size() <= room) return name;
+    qsizetype end = room;
+    while (end > 0 && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80) --end;
+    name.truncate(end);
+    return name;
+}
+
 }  // namespace
 
 bool StandardErrorIsTerminal() { return isatty(STDERR_FILENO) != 0; }
+
+int OpenClosedStandardStreams() {
+    int closed = 0;
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        // open() takes the lowest free number, which is this one.
+        const int opened = open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+        if (opened != fd && opened >= 0) close(opened);
+        closed |= 1 << fd;
+    }
+    return closed;
+}
+
+void RemoveTemporariesOnInterruption() {
+    for (const int sig : kInterruptions) {
+        struct sigaction current {};
+        if (sigaction(sig, nullptr, &current) != 0 || current.sa_handler == SIG_IGN) continue;
+        struct sigaction action {};
+        action.sa_handler = OnInterruption;
+        sigemptyset(&action.sa_mask);
+        for (const int other : kInterruptions) sigaddset(&action.sa_mask, other);
+        sigaction(sig, &action, nullptr);
+    }
+}
+
+static_assert(sizeof(sigset_t) <= 128);
+
+InterruptionsHeld::InterruptionsHeld() {
+    const sigset_t set = InterruptionSet();
+    pthread_sigmask(SIG_BLOCK, &set, reinterpret_cast<sigset_t*>(saved_));
+}
+
+InterruptionsHeld::~InterruptionsHeld() { pthread_sigmask(SIG_SETMASK, reinterpret_cast<sigset_t*>(saved_), nullptr); }
+
+std::optional<FileIdentity> IdentityOf(const QString& path) {
+    struct stat st {};
+    if (path.isEmpty() || stat(QFile::encodeName(path).constData(), &st) != 0) return std::nullopt;
+    return FileIdentity{static_cast<quint64>(st.st_dev), static_cast<quint64>(st.st_ino)};
+}
+
+void RemoveOldFilesIn(const QString& folder, bool folderLinkFollowed,
+                      const std::function<bool(QByteArrayView name)>& madeByUs, const QDateTime& before) {
+    const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (folderLinkFollowed ? 0 : O_NOFOLLOW);
+    const int fd = open(QFile::encodeName(folder).constData(), flags);
+    if (fd < 0) return;
+    DIR* dir = fdopendir(fd);
+    if (!dir) {
+        close(fd);
+        return;
+    }
+    const qint64 cutoff = before.toSecsSinceEpoch();
+    while (const dirent* entry = readdir(dir)) {
+        if (!madeByUs(QByteArrayView(entry->d_name))) continue;
+        struct stat st {};
+        // Relative to the folder opened above: a folder swapped for a link
+        // meanwhile cannot send the removal elsewhere.
+        if (fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
+        if (st.st_mtime < cutoff) unlinkat(fd, entry->d_name, 0);
+    }
+    closedir(dir);
+}
+
+bool IsTemporaryName(QByteArrayView name) {
+    // ".plinthor-" + six letters or digits + "." + the target's name
+    const qsizetype prefix = sizeof kTemporaryPrefix - 1;
+    if (name.size() < prefix + kTemporaryLetters + 2 || !name.startsWith(kTemporaryPrefix)) return false;
+    for (qsizetype i = prefix; i < prefix + kTemporaryLetters; ++i)
+        if (!IsLetterOrDigit(name[i])) return false;
+    return name[prefix + kTemporaryLetters] == '.';
+}
+
+StandardErrorSilenced::StandardErrorSilenced() {
+    std::fflush(stderr);
+    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (null < 0) return;
+    saved_ = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
+    if (saved_ >= 0) dup2(null, STDERR_FILENO);
+    close(null);
+}
+
+StandardErrorSilenced::~StandardErrorSilenced() {
+    if (saved_ < 0) return;
+    std::fflush(stderr);
+    dup2(saved_, STDERR_FILENO);
+    close(saved_);
+}
 
 bool GiveNewFilePermissions(const QString& path) {
     // umask can only be read by setting it; put it back at once.
@@ -101,22 +257,22 @@ FileHandle OpenForWriting(const QString& path, bool atEnd, QString& error) {
     return Opened(fd, error);
 }
 
-FileHandle CreateOrTruncate(const QString& path, QString& error) {
-    return Opened(open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_CLOEXEC, 0666),
-                  error);
-}
-
 FileHandle CreateFileBeside(const QString& target, bool ownerOnly, QString& temporaryPath, QString& error) {
     const QByteArray path = QFile::encodeName(target);
     const QByteArray folder = FolderOf(path);
-    const QByteArray name = path.mid(path.lastIndexOf('/') + 1);
-    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    const qsizetype room = NAME_MAX - (sizeof kTemporaryPrefix - 1) - kTemporaryLetters - 1;
+    const QByteArray name = NameWithin(path.mid(path.lastIndexOf('/') + 1), room);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        QByteArray candidate = folder + "/." + name + '.';
-        for (int i = 0; i < 6; ++i) candidate += kLetters[QRandomGenerator::global()->bounded(62)];
+        QByteArray candidate = folder + '/' + kTemporaryPrefix;
+        for (int i = 0; i < kTemporaryLetters; ++i) candidate += kLetters[QRandomGenerator::global()->bounded(62)];
+        candidate += '.' + name;
+        // Created and recorded with the interruptions held back, so that no
+        // interruption comes between the two.
+        const InterruptionsHeld held;
         const int fd = open(candidate.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC,
                             ownerOnly ? 0600 : 0666);
         if (fd >= 0) {
+            RecordTemporary(candidate);
             temporaryPath = QFile::decodeName(candidate);
             return fd;
         }
@@ -131,10 +287,18 @@ PathKind KindOfOpenFile(FileHandle file) {
     return fstat(Descriptor(file), &st) == 0 ? KindOfMode(st.st_mode) : PathKind::Nothing;
 }
 
-bool CopyPermissions(const QString& model, FileHandle file, QString& error) {
+bool CopyOwnerAndPermissions(const QString& model, FileHandle file, QString& error) {
     struct stat st {};
-    if (stat(QFile::encodeName(model).constData(), &st) == 0 && fchmod(Descriptor(file), st.st_mode & 07777) == 0)
-        return true;
+    if (stat(QFile::encodeName(model).constData(), &st) != 0) {
+        error = ErrorText(errno);
+        return false;
+    }
+    // Owner first: a change of owner clears the set-user-ID bits that fchmod
+    // then gives back. Only root may give a file away; anyone may keep a
+    // group they belong to. What is not allowed leaves the new file as
+    // anyone's new file, which is no reason to fail.
+    if (fchown(Descriptor(file), st.st_uid, st.st_gid) != 0) (void)fchown(Descriptor(file), static_cast<uid_t>(-1), st.st_gid);
+    if (fchmod(Descriptor(file), st.st_mode & 07777) == 0) return true;
     error = ErrorText(errno);
     return false;
 }
@@ -175,12 +339,23 @@ bool CloseFile(FileHandle file, QString& error) {
 }
 
 bool MoveOver(const QString& from, const QString& to, QString& error) {
-    if (rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0) return true;
+    const QByteArray source = QFile::encodeName(from);
+    const InterruptionsHeld held;
+    if (rename(source.constData(), QFile::encodeName(to).constData()) == 0) {
+        ForgetTemporary(source);
+        return true;
+    }
     error = ErrorText(errno);
     return false;
 }
 
-bool RemoveFile(const QString& path) { return unlink(QFile::encodeName(path).constData()) == 0; }
+bool RemoveFile(const QString& path) {
+    const QByteArray name = QFile::encodeName(path);
+    const InterruptionsHeld held;
+    const bool removed = unlink(name.constData()) == 0;
+    ForgetTemporary(name);
+    return removed;
+}
 
 FileHandle StandardOutput() { return STDOUT_FILENO; }
 
