@@ -204,10 +204,7 @@ void OutputCommands::ExportResultsToSpreadsheet() {
         const WorkbookOutcome written = WriteWorkbook(ListModelTable(s_.results), path, WindowPace(s_.status));
         if (written.status == WorkbookOutcome::Status::Failed) trap.Report(written.description, written.line);
         if (written.cutCells > 0)
-            trap.Report(QString::number(written.cutCells) +
-                            QStringLiteral(" results were longer than the 32767 characters a workbook cell holds; "
-                                           "their cells show only the beginning."),
-                        export_step::kRows);
+            trap.Report(CutCellsMessage(written.cutCells), export_step::kRows);
         if (written.Written()) {
             trap.Run(export_step::kShow, [&] {
                 const auto notShown = [&dialogs = s_.dialogs, title = s_.appTitle, path](const QString& why) {

@@ -149,7 +149,9 @@ TEST_F(Batch, MessagesAndExitStatuses) {
         {{"--containing", "x"}, 2, "", "No files added.\n"},
         {{"--to-text", "out"}, 2, "", "No files added.\n"},
         {{"--files-from", "none.txt", a}, 1, "Results\t\r\nApple  \t\r\npear   \t\r\n", "none.txt: File not found"},
-        {{"--line-numbers", "2,70000", a}, 0, "Results\t\r\npear   \t\r\n", "'70000': Overflow"},
+        // Reported problems that are no file's: the results stay the window's, the status says so.
+        {{"--line-numbers", "2,70000", a}, 1, "Results\t\r\npear   \t\r\n", "'70000': Overflow"},
+        {{"--line-numbers", "1,,x,99999", a}, 1, "Results\t\r\nApple  \t\r\n", "'x'"},
         {{"--output", "no/such/folder/r.txt", a}, 3, "", "cannot write no/such/folder/r.txt"},
     };
     for (const auto& c : cases) {
