@@ -312,8 +312,10 @@ void MainWindow::Build() {
     // Settings write-through: every change is stored at once. A store that
     // cannot be written loses every change at the end: say so once, and where.
     platform::SettingsStore* store = env_.settings;
+    // The first write can come from start-up, before the title is recorded.
     store->OnFirstWriteFailure([this](const QString& file) {
-        env_.dialogs->ShowMessage(platform::SettingsNotKeptMessage(file), appTitle_);
+        env_.dialogs->ShowMessage(platform::SettingsNotKeptMessage(file),
+                                  ApplicationTitle(QString::fromLatin1(kProductName)));
     });
     for (const auto& [box, control] : {std::pair{removeDuplicatesBox_, &kRemoveDuplicatesSpec},
                                     std::pair{showSourceBox_, &kShowSourceSpec}}) {
