@@ -176,11 +176,12 @@ public:
             const QString entry = level[i];
             try {
                 line_ = kLineEntry;
-                if (!IsFolder(entry)) continue;
+                // Before the folder test, which cannot look at such a path.
                 if (SystemLength(entry) >= kMaxFolderPath) {
                     Skipped(QFile::encodeName(entry), kPathTooLong);
                     continue;
                 }
+                if (!IsFolder(entry)) continue;
                 if (!Yield(kLineEntryYield)) break;
                 line_ = kLineEntryAttributes;
                 if (!Enterable(entry)) continue;

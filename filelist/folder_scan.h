@@ -90,7 +90,8 @@ struct ScanHooks {
 
 // The reasons `skipped` gives.
 inline const QString kNameNotInEncoding = QStringLiteral("the name is not valid in the system's encoding (UTF-8)");
-inline const QString kPathTooLong = QStringLiteral("the path is longer than the system opens (File name too long)");
+inline const QString kPathTooLong =
+    QStringLiteral("the path is longer than the system opens (File name too long); nothing in or below it is read");
 
 // Appends to `folders` (each entry ending with the separator) every folder
 // below its entries that the rules take: breadth first by depth, each level

@@ -21,10 +21,14 @@
 
 #include "cli/batch_options.h"
 #include "cli/progress.h"
+#include "support/batch_process.h"
 #include "support/temp_files.h"
 
 namespace plinthor::cli {
 namespace {
+
+using plinthor::testing::Batch;
+using plinthor::testing::Outcome;
 
 // ------------------------------------------------------------ command line
 
@@ -94,40 +98,6 @@ TEST(BatchProgress, LineFitsTheTerminal) {
 }
 
 // ------------------------------------------------------------ the executable
-
-struct Outcome {
-    int status = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-class Batch : public ::testing::Test {
-protected:
-    QString Write(const QString& relative, const QByteArray& bytes) {
-        return plinthor::testing::WriteFileIn(dir_, relative, bytes);
-    }
-    QString Rtf(const QString& relative, const QByteArray& body) {
-        return Write(relative, "{\\rtf1\\ansi " + body + "}");
-    }
-    static QByteArray Read(const QString& path) {
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-    }
-    Outcome Run(const QStringList& args, const QByteArray& input = {}) {
-        QProcess p;
-        p.setWorkingDirectory(dir_.path());
-        p.start(QStringLiteral(PLINTHOR_BATCH), args);
-        p.write(input);
-        p.closeWriteChannel();
-        EXPECT_TRUE(p.waitForFinished(60000));
-        Outcome o;
-        o.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-        o.out = p.readAllStandardOutput();
-        o.err = p.readAllStandardError();
-        return o;
-    }
-    QTemporaryDir dir_;
-};
 
 TEST_F(Batch, MessagesAndExitStatuses) {
     const QString a = Rtf(QStringLiteral("a.rtf"), "Apple\\par pear");
