@@ -115,7 +115,9 @@ public:
             return;
         }
         name_ = options.output;
-        file_ = platform::OutputFile::Open(options.output);
+        // A workbook is put together by a library that writes only by name.
+        file_ = options.format == Format::Xlsx ? platform::OutputFile::OpenWithNamedTemporary(options.output)
+                                               : platform::OutputFile::Open(options.output);
         if (!file_.IsOpen())
             throw OutputError(QStringLiteral("cannot write %1: %2").arg(name_, file_.ErrorDescription()));
         fileDevice_ = std::make_unique<platform::OutputDevice>(file_);
@@ -384,7 +386,7 @@ QStringList GatherInputs(const std::vector<BatchOptions::Input>& inputs, BatchIo
         }
         const QString name = ListName(input.path);
         const ListLines list =
-            ReadListLines(*device, name, LongestPathBytes(), [&](qint64 line, const QByteArray& bytes) {
+            ReadListLines(*device, name, platform::LongestPathBytes(), [&](qint64 line, const QByteArray& bytes) {
                 report(QStringLiteral("%1:%2: %3: %4").arg(name).arg(line).arg(EscapedName(bytes), kNameNotInEncoding));
             });
         for (const QString& line : list.lines)

@@ -145,7 +145,8 @@ void WorkbookSink::Start() {
     if (path_.isEmpty()) {
         // A workbook is a zip file, put together with seeks: a pipe or a
         // device gets it once it is whole.
-        scratch_ = platform::OutputFile::Open(QDir::tempPath() + QStringLiteral("/plinthor-workbook.xlsx"));
+        scratch_ = platform::OutputFile::OpenWithNamedTemporary(QDir::tempPath() +
+                                                                QStringLiteral("/plinthor-workbook.xlsx"));
         if (!scratch_.IsOpen())
             throw OutputError(CannotWrite(name_, QStringLiteral("no temporary file in %1: %2")
                                                      .arg(QDir::tempPath(), scratch_.ErrorDescription())));

@@ -1,6 +1,7 @@
 #include "cli/line_reader.h"
 
 #include "cli/batch_options.h"
+#include "platform/system.h"
 
 namespace plinthor::cli {
 namespace {
@@ -66,14 +67,6 @@ LineReader::Status LineReader::Next(QByteArray& line) {
         }
         scanned = at_ + offset;
     }
-}
-
-qsizetype LongestPathBytes() {
-#ifdef Q_OS_WIN
-    return 32767 * 3;  // the wide API's limit, in UTF-8
-#else
-    return 4095;  // PATH_MAX less its closing NUL
-#endif
 }
 
 QString LineReaderStop(LineReader::Status status, qsizetype maxLineBytes, const QString& readError) {

@@ -43,8 +43,6 @@ private:
     bool failed_ = false;
 };
 
-// The longest line of a list of paths: the longest path the system opens.
-qsizetype LongestPathBytes();
 // The longest line of a file of text-set items.
 inline constexpr qsizetype kLongestItemBytes = qsizetype{1} << 20;
 

@@ -47,10 +47,17 @@ ToTextReport ConvertFilesToText(const QString& outputDir, const QStringList& inp
 
     // An input named like a text file of this run (notes.txt, or a.rtf
     // beside an RTF file a.txt) is never written over: same file means the
-    // same file on the disk, however the paths are spelled.
-    QSet<platform::FileIdentity> inputFiles;
-    for (const QString& input : inputs)
-        if (const std::optional<platform::FileIdentity> id = platform::IdentityOf(input)) inputFiles.insert(*id);
+    // same file on the disk, however the paths are spelled. The inputs are
+    // looked at only once a text file is already there.
+    std::optional<QSet<platform::FileIdentity>> inputFiles;
+    const auto isInput = [&](const platform::FileIdentity& target) {
+        if (!inputFiles) {
+            inputFiles.emplace();
+            for (const QString& input : inputs)
+                if (const std::optional<platform::FileIdentity> id = platform::IdentityOf(input)) inputFiles->insert(*id);
+        }
+        return inputFiles->contains(target);
+    };
 
     ToTextReport report;
     QSet<QString> used;
@@ -66,16 +73,17 @@ ToTextReport ConvertFilesToText(const QString& outputDir, const QStringList& inp
             continue;
         }
         const QString target = dir.filePath(TextFileNameFor(input, used));
-        if (const std::optional<platform::FileIdentity> id = platform::IdentityOf(target); id && inputFiles.contains(*id)) {
+        // Replaced only once complete, as every output is, but not synced to
+        // disk: a file per input, many thousands of them, would otherwise
+        // wait for the disk each time.
+        platform::OutputFile out = platform::OutputFile::Open(target, platform::OutputFile::Mode::ReplaceUnsynced);
+        if (out.TargetIdentity() && isInput(*out.TargetIdentity())) {
+            out.Cancel();
             if (onFileDone) onFileDone(input);
             ++report.failed;
             onError(QStringLiteral("%1: output is one of the inputs: %2").arg(input, target));
             continue;
         }
-        // Replaced only once complete, as every output is, but not synced to
-        // disk: a file per input, many thousands of them, would otherwise
-        // wait for the disk each time.
-        platform::OutputFile out = platform::OutputFile::Open(target, platform::OutputFile::Mode::ReplaceUnsynced);
         bool written = out.IsOpen();
         const std::unique_ptr<TextPieces> text = outcome.TakeText();
         QStringEncoder encode(QStringConverter::Utf8);

@@ -2,7 +2,8 @@
 // file, the batch command's --output and --to-text). What it does depends on
 // what is at the path, once symbolic links are followed:
 // - nothing, or a regular file: the bytes go to a hidden temporary file
-//   beside it, which takes the file's name on Commit(), after it is synced
+//   beside it (for a new file, one without a name where the system has such
+//   files), which takes the file's name on Commit(), after it is synced
 //   to disk. Until then the old file stays as it was, and a failure, a
 //   Cancel() or an interruption of the program (SIGINT, SIGTERM, SIGHUP,
 //   SIGPIPE, once RemoveTemporariesOnInterruption() is in force) leaves it
@@ -35,6 +36,8 @@
 #include <QIODevice>
 #include <QString>
 
+#include <optional>
+
 #include "platform/system.h"
 
 namespace plinthor::platform {
@@ -52,8 +55,13 @@ public:
         ReplaceUnsynced,
     };
 
-    // Opens `path` for writing; IsOpen() tells whether that worked.
+    // Opens `path` for writing; IsOpen() tells whether that worked. A new
+    // file is written, where the system allows, as a file without a name
+    // that takes its name on Commit(): nothing of it can be left behind.
     static OutputFile Open(const QString& path, Mode mode = Mode::Replace);
+    // The same, always with a named temporary file (TemporaryPath()), for a
+    // library that writes a file only by its name.
+    static OutputFile OpenWithNamedTemporary(const QString& path);
     // The process's standard output, written straight into and left open on
     // Commit(). Whatever else writes there must be flushed before this writes.
     static OutputFile OnStandardOutput();
@@ -77,6 +85,9 @@ public:
     const QString& TemporaryPath() const { return temporary_; }
     // The file written, its links followed.
     const QString& TargetPath() const { return target_; }
+    // The file that was at the target when it was opened (none for a new
+    // one): the caller can tell whether it is one it must not replace.
+    const std::optional<FileIdentity>& TargetIdentity() const { return targetIdentity_; }
 
     // Writes all of `bytes` or fails. Small pieces are gathered in a buffer
     // of kBufferSize bytes, so they cost no system call each.
@@ -94,8 +105,12 @@ private:
     // What Commit() and a failure do with the file.
     enum class Kind {
         Temporary,  // replaces `target_` on Commit(); removed on failure
+        Unnamed,    // named `target_` on Commit(); gone once closed
+        Named,      // an Unnamed file that took its name: removed on failure
         Stream,     // never renamed or removed
     };
+    static OutputFile Opened(const QString& path, Mode mode, bool named);
+    bool NameUnnamed(QString& error);
 
     OutputFile(FileHandle handle, Kind kind, QString target, QString temporary, bool ownsHandle, bool synced = true);
     static OutputFile Failed(const QString& description);
@@ -110,6 +125,7 @@ private:
     bool ownsHandle_ = true;
     bool synced_ = true;  // a temporary file is synced before its rename
     QString target_;     // the file written, its links followed
+    std::optional<FileIdentity> targetIdentity_;
     QString temporary_;  // the temporary file, for Kind::Temporary
     QByteArray buffer_;
     QString error_;

@@ -30,8 +30,9 @@ inline constexpr int kStandardInputWasClosed = 1;
 void RemoveTemporariesOnInterruption();
 
 // Holds those signals back from the calling thread while it lives; threads
-// started meanwhile hold them back for good, so they reach only the thread
-// that registers temporary files, never between a file and its record.
+// started meanwhile hold them back for good, so that the signals reach only
+// the thread that records temporary files and the handler never runs beside
+// a record being changed.
 class InterruptionsHeld {
 public:
     InterruptionsHeld();
@@ -42,6 +43,9 @@ public:
 private:
     alignas(8) unsigned char saved_[128];  // the thread's signal mask before
 };
+
+// The longest path the system opens, in bytes of the system's encoding.
+qsizetype LongestPathBytes();
 
 // Which file a path names, links followed: two paths name the same file
 // when these are equal, however they are spelled (hard links included).
@@ -105,6 +109,7 @@ struct PathTarget {
     PathKind kind = PathKind::Nothing;
     QString path;   // the path with its symbolic links followed: where to write
     QString error;  // why the path could not be looked at; empty when it could
+    std::optional<FileIdentity> identity;  // the file there, when there is one
 };
 
 // What is at `path` once its symbolic links are followed; a link to nothing
@@ -122,6 +127,21 @@ FileHandle OpenForWriting(const QString& path, bool atEnd, QString& error);
 // leaves behind can be told from the user's files; until MoveOver or
 // RemoveFile takes it away, an interruption removes it.
 FileHandle CreateFileBeside(const QString& target, bool ownerOnly, QString& temporaryPath, QString& error);
+
+// Creates a file without a name in the folder of `target`, with the
+// permissions of a new file: a file that nothing can see before
+// GiveNameToUnnamed, and that vanishes with the process whatever ends it.
+// kNoFile with an empty `error` when the system or the file system has no
+// such files (the caller then names a temporary file instead).
+FileHandle CreateUnnamedBeside(const QString& target, QString& error);
+
+// Gives the file of CreateUnnamedBeside the name `target`, which must be
+// free; `taken` is set when it no longer is (another program made it since).
+bool GiveNameToUnnamed(FileHandle file, const QString& target, bool& taken, QString& error);
+
+// Gives the file of CreateUnnamedBeside a temporary name beside `target`,
+// as CreateFileBeside would have, for a rename over a file that appeared.
+bool GiveTemporaryName(FileHandle file, const QString& target, QString& temporaryPath, QString& error);
 
 // The kind of an open file (RegularFile, Folder or Device).
 PathKind KindOfOpenFile(FileHandle file);

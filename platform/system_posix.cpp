@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QRandomGenerator>
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -36,6 +37,10 @@ QByteArray FolderOf(const QByteArray& path) {
     return slash == 0 ? QByteArrayLiteral("/") : path.left(slash);
 }
 
+FileIdentity IdentityOfStatus(const struct stat& st) {
+    return FileIdentity{static_cast<quint64>(st.st_dev), static_cast<quint64>(st.st_ino)};
+}
+
 PathKind KindOfMode(mode_t mode) {
     if (S_ISREG(mode)) return PathKind::RegularFile;
     if (S_ISDIR(mode)) return PathKind::Folder;
@@ -65,7 +70,7 @@ FileHandle Opened(int fd, QString& error) {
 constexpr int kInterruptions[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
 
 // The temporary files an interruption removes. Only the signal handler reads
-// them, and the signals are held back while they change, so no lock is
+// them, on the thread that changes them (see RecordTemporary), so no lock is
 // needed (and none could be taken in a handler). Few are open at once: the
 // output, and the workbook's scratch file.
 constexpr int kTemporarySlots = 16;
@@ -90,22 +95,35 @@ void OnInterruption(int sig) {
     errno = saved;
 }
 
-// Both with the interruptions held back.
-void RecordTemporary(const QByteArray& path) {
-    if (path.size() >= PATH_MAX) return;
+// Only the thread that records and forgets receives the interruptions (the
+// converter's threads hold them back), so the handler runs between two of
+// its instructions, never beside them: a slot is whole before it counts,
+// and the fences keep the compiler to that order.
+int RecordTemporary(const QByteArray& path) {
+    if (path.size() >= PATH_MAX) return -1;
     for (int i = 0; i < kTemporarySlots; ++i) {
         if (gTemporaryUsed[i]) continue;
         std::memcpy(gTemporaries[i], path.constData(), static_cast<size_t>(path.size()) + 1);
+        std::atomic_signal_fence(std::memory_order_seq_cst);
         gTemporaryUsed[i] = 1;
-        return;
+        std::atomic_signal_fence(std::memory_order_seq_cst);
+        return i;
     }
     // More at once than ever happens: this one is left to the clean-up of old
     // temporary files.
+    return -1;
+}
+
+void ForgetSlot(int slot) {
+    if (slot < 0) return;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    gTemporaryUsed[slot] = 0;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
 }
 
 void ForgetTemporary(const QByteArray& path) {
     for (int i = 0; i < kTemporarySlots; ++i)
-        if (gTemporaryUsed[i] && path == gTemporaries[i]) gTemporaryUsed[i] = 0;
+        if (gTemporaryUsed[i] && path == gTemporaries[i]) ForgetSlot(i);
 }
 
 constexpr char kTemporaryPrefix[] = ".plinthor-";
@@ -161,10 +179,12 @@ InterruptionsHeld::InterruptionsHeld() {
 
 InterruptionsHeld::~InterruptionsHeld() { pthread_sigmask(SIG_SETMASK, reinterpret_cast<sigset_t*>(saved_), nullptr); }
 
+qsizetype LongestPathBytes() { return PATH_MAX - 1; }  // less the closing NUL
+
 std::optional<FileIdentity> IdentityOf(const QString& path) {
     struct stat st {};
     if (path.isEmpty() || stat(QFile::encodeName(path).constData(), &st) != 0) return std::nullopt;
-    return FileIdentity{static_cast<quint64>(st.st_dev), static_cast<quint64>(st.st_ino)};
+    return IdentityOfStatus(st);
 }
 
 void RemoveOldFilesIn(const QString& folder, bool folderLinkFollowed,
@@ -222,30 +242,33 @@ bool GiveNewFilePermissions(const QString& path) {
 }
 
 PathTarget LookAtPath(const QString& path) {
-    if (path.isEmpty()) return {PathKind::Nothing, path, ErrorText(ENOENT)};
+    if (path.isEmpty()) return {PathKind::Nothing, path, ErrorText(ENOENT), std::nullopt};
     QByteArray current = QFile::encodeName(path);
     for (int links = 0; links <= kMaxLinks; ++links) {
         struct stat st {};
         if (lstat(current.constData(), &st) != 0) {
             const int code = errno;
-            return {PathKind::Nothing, QFile::decodeName(current), code == ENOENT ? QString() : ErrorText(code)};
+            return {PathKind::Nothing, QFile::decodeName(current), code == ENOENT ? QString() : ErrorText(code),
+                    std::nullopt};
         }
-        if (!S_ISLNK(st.st_mode)) return {KindOfMode(st.st_mode), QFile::decodeName(current), {}};
+        if (!S_ISLNK(st.st_mode)) return {KindOfMode(st.st_mode), QFile::decodeName(current), {}, IdentityOfStatus(st)};
         const QByteArray folder = FolderOf(current);
         if (IsOpenFileLink(folder)) {
-            if (stat(current.constData(), &st) != 0) return {PathKind::Nothing, QFile::decodeName(current), ErrorText(errno)};
+            if (stat(current.constData(), &st) != 0)
+                return {PathKind::Nothing, QFile::decodeName(current), ErrorText(errno), std::nullopt};
             const PathKind kind = KindOfMode(st.st_mode);
-            return {kind == PathKind::RegularFile ? PathKind::OpenedFile : kind, QFile::decodeName(current), {}};
+            return {kind == PathKind::RegularFile ? PathKind::OpenedFile : kind, QFile::decodeName(current), {},
+                    IdentityOfStatus(st)};
         }
         QByteArray target(st.st_size > 0 ? st.st_size + 1 : 4096, Qt::Uninitialized);
         const ssize_t length = readlink(current.constData(), target.data(), static_cast<size_t>(target.size()));
-        if (length < 0) return {PathKind::Nothing, QFile::decodeName(current), ErrorText(errno)};
+        if (length < 0) return {PathKind::Nothing, QFile::decodeName(current), ErrorText(errno), std::nullopt};
         target.truncate(length);
         // A relative link is relative to the folder holding it; the folder's
         // own links are the kernel's to follow, so ".." is left as it is.
         current = target.startsWith('/') ? target : folder + '/' + target;
     }
-    return {PathKind::Nothing, path, ErrorText(ELOOP)};
+    return {PathKind::Nothing, path, ErrorText(ELOOP), std::nullopt};
 }
 
 FileHandle OpenForWriting(const QString& path, bool atEnd, QString& error) {
@@ -266,20 +289,81 @@ FileHandle CreateFileBeside(const QString& target, bool ownerOnly, QString& temp
         QByteArray candidate = folder + '/' + kTemporaryPrefix;
         for (int i = 0; i < kTemporaryLetters; ++i) candidate += kLetters[QRandomGenerator::global()->bounded(62)];
         candidate += '.' + name;
-        // Created and recorded with the interruptions held back, so that no
-        // interruption comes between the two.
-        const InterruptionsHeld held;
+        // Recorded before it is made, so that no interruption comes between
+        // the file and its record; a name that was taken is forgotten at once.
+        const int slot = RecordTemporary(candidate);
         const int fd = open(candidate.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC,
                             ownerOnly ? 0600 : 0666);
         if (fd >= 0) {
-            RecordTemporary(candidate);
             temporaryPath = QFile::decodeName(candidate);
             return fd;
         }
+        const int cause = errno;
+        ForgetSlot(slot);
+        errno = cause;
         if (errno != EEXIST) break;
     }
     error = ErrorText(errno);
     return kNoFile;
+}
+
+FileHandle CreateUnnamedBeside(const QString& target, QString& error) {
+#ifdef O_TMPFILE
+    // Its name comes from /proc/self/fd: without /proc there is no naming it.
+    static const bool procMounted = access("/proc/self/fd", X_OK) == 0;
+    if (!procMounted) return kNoFile;
+    const QByteArray folder = FolderOf(QFile::encodeName(target));
+    const int fd = open(folder.constData(), O_WRONLY | O_TMPFILE | O_CLOEXEC, 0666);
+    if (fd >= 0) return fd;
+    // No such files here (an older kernel answers EISDIR, some file systems
+    // EOPNOTSUPP): a named temporary file does the same.
+    if (errno != EISDIR && errno != EOPNOTSUPP && errno != EINVAL) error = ErrorText(errno);
+    return kNoFile;
+#else
+    (void)target;
+    (void)error;
+    return kNoFile;
+#endif
+}
+
+namespace {
+
+bool LinkOpenFile(FileHandle file, const QByteArray& name) {
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(Descriptor(file));
+    return linkat(AT_FDCWD, self.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) == 0;
+}
+
+}  // namespace
+
+bool GiveNameToUnnamed(FileHandle file, const QString& target, bool& taken, QString& error) {
+    taken = false;
+    if (LinkOpenFile(file, QFile::encodeName(target))) return true;
+    taken = errno == EEXIST;
+    error = ErrorText(errno);
+    return false;
+}
+
+bool GiveTemporaryName(FileHandle file, const QString& target, QString& temporaryPath, QString& error) {
+    const QByteArray path = QFile::encodeName(target);
+    const QByteArray folder = FolderOf(path);
+    const qsizetype room = NAME_MAX - (sizeof kTemporaryPrefix - 1) - kTemporaryLetters - 1;
+    const QByteArray name = NameWithin(path.mid(path.lastIndexOf('/') + 1), room);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        QByteArray candidate = folder + '/' + kTemporaryPrefix;
+        for (int i = 0; i < kTemporaryLetters; ++i) candidate += kLetters[QRandomGenerator::global()->bounded(62)];
+        candidate += '.' + name;
+        const int slot = RecordTemporary(candidate);
+        if (LinkOpenFile(file, candidate)) {
+            temporaryPath = QFile::decodeName(candidate);
+            return true;
+        }
+        const int cause = errno;
+        ForgetSlot(slot);
+        errno = cause;
+        if (errno != EEXIST) break;
+    }
+    error = ErrorText(errno);
+    return false;
 }
 
 PathKind KindOfOpenFile(FileHandle file) {
@@ -339,8 +423,9 @@ bool CloseFile(FileHandle file, QString& error) {
 }
 
 bool MoveOver(const QString& from, const QString& to, QString& error) {
+    // Renamed, then forgotten: an interruption between the two finds no
+    // file under the temporary name.
     const QByteArray source = QFile::encodeName(from);
-    const InterruptionsHeld held;
     if (rename(source.constData(), QFile::encodeName(to).constData()) == 0) {
         ForgetTemporary(source);
         return true;
@@ -351,7 +436,6 @@ bool MoveOver(const QString& from, const QString& to, QString& error) {
 
 bool RemoveFile(const QString& path) {
     const QByteArray name = QFile::encodeName(path);
-    const InterruptionsHeld held;
     const bool removed = unlink(name.constData()) == 0;
     ForgetTemporary(name);
     return removed;

@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -116,6 +117,31 @@ TEST_F(OutputFileTest, ARegularFileIsReplacedWholeAndKeepsItsPermissions) {
     OutputFile created = OutputFile::Open(fresh);
     ASSERT_TRUE(created.Write("x") && created.Commit());
     EXPECT_EQ(LinkStatus(fresh).st_mode & 07777, NewFileMode());
+}
+
+// A new file has no name until it is whole, where the system has such files:
+// nothing half-written to see, nothing for SIGKILL to leave behind. A file
+// that appears under its name meanwhile is replaced as any other.
+TEST_F(OutputFileTest, ANewFileTakesItsNameOnlyWhenWhole) {
+    for (const bool appears : {false, true}) {
+        const QString path = Path(QStringLiteral("new.txt"));
+        QFile::remove(path);
+        OutputFile file = OutputFile::Open(path, OutputFile::Mode::ReplaceUnsynced);
+        ASSERT_TRUE(file.IsOpen());
+        EXPECT_FALSE(file.TargetIdentity());
+        ASSERT_TRUE(file.Write(Pattern(100000)));
+        EXPECT_TRUE(Entries().isEmpty()) << Entries().join(u' ').toStdString();
+        if (appears) WriteFileBytes(path, "made meanwhile");
+        ASSERT_TRUE(file.Commit()) << file.ErrorDescription().toStdString();
+        EXPECT_EQ(ReadFileBytes(path), Pattern(100000)) << appears;
+        EXPECT_EQ(LinkStatus(path).st_mode & 07777, NewFileMode());
+        EXPECT_EQ(Entries(), QStringList{u"new.txt"_qs}) << appears;
+    }
+    // A library that writes by name gets a named one.
+    OutputFile named = OutputFile::OpenWithNamedTemporary(Path(QStringLiteral("book.xlsx")));
+    ASSERT_TRUE(named.IsOpen());
+    EXPECT_TRUE(QFileInfo(named.TemporaryPath()).fileName().startsWith(u".plinthor-"_qs));
+    EXPECT_TRUE(QFileInfo::exists(named.TemporaryPath()));
 }
 
 TEST_F(OutputFileTest, AReplacedFileKeepsItsOwnerAndIsANewFile) {
