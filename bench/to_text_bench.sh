@@ -41,8 +41,9 @@ measure() {  # fresh|over ARGS...
                 program=$other
             fi
             if [ "$how" = fresh ]; then rm -rf "$work/out"; else "$program" -q --to-text "$work/out" "$@" >/dev/null 2>&1 || true; fi
-            /usr/bin/time -o "$work/time" -f "%e" "$program" -q --to-text "$work/out" "$@" >/dev/null 2>&1 || true
-            t=$(tail -n 1 "$work/time")
+            local start=$EPOCHREALTIME
+            "$program" -q --to-text "$work/out" "$@" >/dev/null 2>&1 || true
+            t=$(awk -v a="$start" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.4f", b - a }')
             if [ "$which" = this ]; then
                 if [ -z "$best_this" ] || awk -v a="$t" -v b="$best_this" 'BEGIN { exit !(a < b) }'; then best_this=$t; fi
             else

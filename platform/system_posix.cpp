@@ -329,6 +329,15 @@ FileHandle CreateUnnamedBeside(const QString& target, QString& error) {
 namespace {
 
 bool LinkOpenFile(FileHandle file, const QByteArray& name) {
+    // The file itself, for a process that may (root); anyone else names it
+    // through /proc, which costs a path walk more. Which one works is learnt
+    // once.
+    static std::atomic<bool> emptyPathAllowed{true};
+    if (emptyPathAllowed) {
+        if (linkat(Descriptor(file), "", AT_FDCWD, name.constData(), AT_EMPTY_PATH) == 0) return true;
+        if (errno != ENOENT && errno != EPERM) return false;
+        emptyPathAllowed = false;
+    }
     const QByteArray self = "/proc/self/fd/" + QByteArray::number(Descriptor(file));
     return linkat(AT_FDCWD, self.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) == 0;
 }
