@@ -11,7 +11,6 @@
 #include "platform/qt_dialogs.h"
 #include "platform/settings_store.h"
 #include "platform/shell.h"
-#include "platform/system.h"
 
 // The window's icon is built into the app library; a static library's
 // resources are registered only when asked for by name.
@@ -44,9 +43,6 @@ int RunPlinthor(int argc, char* argv[], const std::function<void(MainWindow&)>& 
                    stderr);
         return 1;
     }
-    // Before any file is opened: see plinthor-batch's main().
-    platform::OpenClosedStandardStreams();
-    platform::RemoveTemporariesOnInterruption();
     RegisterResources();
     QApplication application(argc, argv);
     QGuiApplication::setDesktopFileName(QStringLiteral("com.example.plinthor.Plinthor"));
