@@ -183,6 +183,21 @@ bool ParseJsonLine(QByteArrayView line, JsonLine& result, QString& error) {
     return true;
 }
 
+qsizetype JsonLinePrefix::TakeRun(QByteArrayView bytes) {
+    const char* const data = bytes.data();
+    const qsizetype n = bytes.size();
+    qsizetype i = 0;
+    while (i < n) {
+        if (state_ == State::String) {
+            while (i < n && static_cast<unsigned char>(data[i]) >= 0x20 && data[i] != '"' && data[i] != '\\') ++i;
+            if (i == n) break;
+        }
+        if (data[i] == '\n' || !Take(data[i])) break;
+        ++i;
+    }
+    return i;
+}
+
 bool JsonLinePrefix::Take(char c) {
     const bool blank = c == ' ' || c == '\t' || c == '\r';
     switch (state_) {

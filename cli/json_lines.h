@@ -32,6 +32,10 @@ class JsonLinePrefix {
 public:
     // False when `c` cannot come next.
     bool Take(char c);
+    // Takes `bytes` up to the first line end (LF) or the first byte that
+    // cannot come next, and says how many it took: the text of a string, the
+    // bulk of a line, goes by without a test per state.
+    qsizetype TakeRun(QByteArrayView bytes);
     void Reset() { *this = JsonLinePrefix(); }
 
 private:

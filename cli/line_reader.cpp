@@ -87,7 +87,7 @@ QString LineReaderStop(LineReader::Status status, qsizetype maxLineBytes, const 
 bool ShardLineReader::Next(const QString& name, JsonLine& result) {
     if (ended_) return false;
     JsonLinePrefix prefix;
-    line_.clear();
+    line_.resize(0);  // keeps its room for the next line
     for (;;) {
         if (at_ >= buffer_.size()) {
             buffer_.resize(kChunkBytes);
@@ -104,22 +104,16 @@ bool ShardLineReader::Next(const QString& name, JsonLine& result) {
         }
         // The line so far, up to its end or the end of what was read.
         const qsizetype start = at_;
-        bool complete = false;
-        for (; at_ < buffer_.size(); ++at_) {
-            const char c = buffer_[at_];
-            if (c == '\n') {
-                complete = true;
-                break;
-            }
-            if (!prefix.Take(c)) {
-                line_.append(buffer_.constData() + start, at_ + 1 - start);
-                ++lineNumber_;
-                QString why;
-                JsonLine ignored;
-                ParseJsonLine(line_, ignored, why);
-                if (why.isEmpty()) why = QStringLiteral("byte %1 cannot come there").arg(line_.size());
-                throw UsageError(QStringLiteral("%1:%2: not a line of --format jsonl: %3").arg(name).arg(lineNumber_).arg(why));
-            }
+        at_ += prefix.TakeRun(QByteArrayView(buffer_).sliced(at_));
+        const bool complete = at_ < buffer_.size() && buffer_[at_] == '\n';
+        if (at_ < buffer_.size() && !complete) {
+            line_.append(buffer_.constData() + start, at_ + 1 - start);
+            ++lineNumber_;
+            QString why;
+            JsonLine ignored;
+            ParseJsonLine(line_, ignored, why);
+            if (why.isEmpty()) why = QStringLiteral("byte %1 cannot come there").arg(line_.size());
+            throw UsageError(QStringLiteral("%1:%2: not a line of --format jsonl: %3").arg(name).arg(lineNumber_).arg(why));
         }
         line_.append(buffer_.constData() + start, at_ - start);
         if (complete) {

@@ -94,6 +94,8 @@ TEST(JsonLines, APrefixIsRefusedAtItsFirstByteThatCannotBeOurs) {
     for (const QByteArray& line : good) {
         JsonLinePrefix prefix;
         for (qsizetype i = 0; i < line.size(); ++i) ASSERT_TRUE(prefix.Take(line[i])) << line.constData() << " at " << i;
+        JsonLinePrefix run;
+        EXPECT_EQ(run.TakeRun(line + "\n{"), line.size()) << "stops at the line end: " << line.constData();
     }
     const struct {
         QByteArray line;
@@ -117,6 +119,8 @@ TEST(JsonLines, APrefixIsRefusedAtItsFirstByteThatCannotBeOurs) {
         for (qsizetype i = 0; i < c.line.size() && refused < 0; ++i)
             if (!prefix.Take(c.line[i])) refused = i;
         EXPECT_EQ(refused, c.refusedAt) << c.line.constData();
+        JsonLinePrefix run;
+        EXPECT_EQ(run.TakeRun(c.line), c.refusedAt) << c.line.constData();
     }
 }
 
