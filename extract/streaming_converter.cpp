@@ -8,7 +8,7 @@
 #include <deque>
 #include <string>
 
-#include "extract/rtf/rtf_to_text.h"
+#include "extract/rtf_to_text.h"
 #include "extract/text_pieces.h"
 #include "platform/system.h"
 
