@@ -358,8 +358,14 @@ void MainWindow::Build() {
     connect(fileListView_, &platform::ListView::MouseReleased, this, &MainWindow::FileListReleased);
     connect(resultListView_, &platform::ListView::RowDoubleClicked, this, &MainWindow::RemoveSelectedResult);
 
-    // Settings write-through: every change is stored at once.
+    // Settings write-through: every change is stored at once. A store that
+    // cannot be written loses every change at the end: say so once, and where.
     platform::SettingsStore* store = env_.settings;
+    // The first write can come from start-up, before the title is recorded.
+    store->OnFirstWriteFailure([this](const QString& file) {
+        env_.dialogs->ShowMessage(platform::SettingsNotKeptMessage(file),
+                                  ApplicationTitle(QString::fromLatin1(kProductName)));
+    });
     for (const auto& [box, control] : {std::pair{removeDuplicatesBox_, &kRemoveDuplicatesSpec},
                                     std::pair{showSourceBox_, &kShowSourceSpec}}) {
         connect(box, &QCheckBox::stateChanged, this, [box = box, setting = *control->setting, store](int) {

@@ -68,6 +68,22 @@ protected:
     }
 };
 
+// A store that cannot be written (a read-only disk; here a file where its
+// folder should be, which stops root too) would lose every change without a
+// word: the window says so once, and where.
+TEST_F(MainWindowTest, SettingsThatCannotBeKeptAreReportedOnce) {
+    WriteFile(QStringLiteral("settings"), "a file where the settings folder belongs");
+    Start();
+    Child<QLineEdit>("Text1")->setText(QStringLiteral("invoice"));
+    Child<QLineEdit>("Text2")->setText(QStringLiteral("draft"));
+    Child<QCheckBox>("Check1")->click();
+    const auto messages = dialogs_.Messages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, platform::SettingsNotKeptMessage(settingsFile_));
+    EXPECT_EQ(messages[0].title, QStringLiteral("Plinthor"));
+    EXPECT_TRUE(messages[0].text.contains(settingsFile_));
+}
+
 TEST_F(MainWindowTest, FirstStartWithoutSettings) {
     MainWindow& f = Start();
     EXPECT_EQ(f.windowTitle(), QStringLiteral("Plinthor"));

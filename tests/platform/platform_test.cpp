@@ -73,6 +73,19 @@ TEST(ListModel, TheViewGetsTheBeginningOfALongText) {
     EXPECT_EQ(model.Text(0), line);  // every output reads the whole text
 }
 
+// U+FEFF at the start of a result is a character like any other, not a
+// byte-order mark to drop: every output reads it back.
+TEST(TextTable, KeepsALeadingZeroWidthNoBreakSpace) {
+    const QString bom(QChar(0xFEFF));
+    TextTable table;
+    for (const QString& text : {bom + QStringLiteral("Apples"), bom, bom + bom, QStringLiteral("a") + bom}) {
+        table.Append(text);
+        table.SetLastSecond(text);
+        EXPECT_EQ(table.Text(table.RowCount() - 1, 0), text);
+        EXPECT_EQ(table.Text(table.RowCount() - 1, 1), text);
+    }
+}
+
 TEST(TextTable, GivesTheMemoryOfRemovedRowsBackInStepsAndReadsRightBetweenThem) {
     TextTable table;
     QStringList sources, texts;
