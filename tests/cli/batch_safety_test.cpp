@@ -219,25 +219,27 @@ TEST_F(BatchSafety, AnInterruptionLeavesEveryEarlierFileAndNoTemporaryFile) {
     const struct {
         const char* name;
         QStringList args;
-        const char* earlier;  // relative to the output folder "out"
+        // Relative to the output folder "out". Every file the run writes is
+        // there before it, so each is written under a temporary name that the
+        // test can see for the whole run (a new file has no name until whole).
+        QStringList earlier;
     } outputs[] = {
-        {"text", {"-o", "out/r.txt", "in/doc1.rtf", "in/doc2.rtf"}, "r.txt"},
-        {"jsonl", {"--format", "jsonl", "-o", "out/r.jsonl", "in/doc1.rtf", "in/doc2.rtf"}, "r.jsonl"},
-        {"xlsx", {"--format", "xlsx", "-o", "out/r.xlsx", "in/doc1.rtf", "in/doc2.rtf"}, "r.xlsx"},
-        {"to-text", {"--to-text", "out", "in/doc1.rtf", "in/doc2.rtf"}, "doc1.txt"},
+        {"text", {"-o", "out/r.txt", "in/doc1.rtf", "in/doc2.rtf"}, {"r.txt"}},
+        {"jsonl", {"--format", "jsonl", "-o", "out/r.jsonl", "in/doc1.rtf", "in/doc2.rtf"}, {"r.jsonl"}},
+        {"xlsx", {"--format", "xlsx", "-o", "out/r.xlsx", "in/doc1.rtf", "in/doc2.rtf"}, {"r.xlsx"}},
+        {"to-text", {"--to-text", "out", "in/doc1.rtf", "in/doc2.rtf"}, {"doc1.txt", "doc2.txt"}},
     };
     const QString out = Path(u"out"_qs);
     for (const int sig : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
         for (const auto& o : outputs) {
             QDir(out).removeRecursively();
-            Write(u"out/"_qs + QString::fromUtf8(o.earlier), "earlier");
+            for (const QString& name : o.earlier) Write(u"out/"_qs + name, "earlier");
             const int ended = InterruptOnceWriting(dir_.path(), o.args, out, sig);
             const std::string what = std::string(strsignal(sig)) + ", " + o.name;
             EXPECT_EQ(ended, sig) << what << ": ended by the signal, so the shell sees it";
-            EXPECT_EQ(Read(out + u'/' + QString::fromUtf8(o.earlier)), "earlier") << what;
+            for (const QString& name : o.earlier) EXPECT_EQ(Read(out + u'/' + name), "earlier") << what;
             EXPECT_TRUE(Temporaries(out).isEmpty()) << what << ": " << Temporaries(out).join(u' ').toStdString();
-            EXPECT_EQ(QDir(out).entryList(QDir::Files | QDir::Hidden), QStringList{QString::fromUtf8(o.earlier)})
-                << what;
+            EXPECT_EQ(QDir(out).entryList(QDir::Files | QDir::Hidden, QDir::Name), o.earlier) << what;
         }
     }
     // No scratch workbook is left in the temporary folder either.
