@@ -101,7 +101,9 @@ public:
             default: return false;
             }
         }
-        QStringDecoder decode(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+        // A leading U+FEFF is a character of the result, not a byte-order mark.
+        QStringDecoder decode(QStringConverter::Utf8,
+                              QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
         out = decode(bytes);
         return !decode.hasError();
     }
@@ -244,6 +246,126 @@ bool ParseJsonLine(QByteArrayView line, JsonLine& result, QString& error) {
         return false;
     }
     return true;
+}
+
+qsizetype JsonLinePrefix::TakeRun(QByteArrayView bytes) {
+    const char* const data = bytes.data();
+    const qsizetype n = bytes.size();
+    qsizetype i = 0;
+    while (i < n) {
+        if (state_ == State::String && !inKey_) {  // names go byte by byte: they say what follows
+            while (i < n && static_cast<unsigned char>(data[i]) >= 0x20 && data[i] != '"' && data[i] != '\\') ++i;
+            if (i == n) break;
+        }
+        if (data[i] == '\n' || !Take(data[i])) break;
+        ++i;
+    }
+    return i;
+}
+
+void JsonLinePrefix::KeyEnded() {
+    const QByteArrayView key(key_, keyLength_);
+    holds_ = Holds::Anything;
+    if (!keyPlain_) return;
+    if (key == "text" || key == "source") holds_ = Holds::String;
+    else if (key == "line" || key == "group") holds_ = Holds::Number;
+    else if (key == "before" || key == "after") holds_ = Holds::Strings;
+}
+
+bool JsonLinePrefix::Take(char c) {
+    const bool blank = c == ' ' || c == '\t' || c == '\r';
+    const bool digit = c >= '0' && c <= '9';
+    switch (state_) {
+    case State::Before:
+        if (c == '{') state_ = State::KeyOrEnd;
+        return blank || c == '{';
+    case State::KeyOrEnd:
+    case State::Key:
+        if (blank) return true;
+        if (c == '}' && state_ == State::KeyOrEnd) {
+            state_ = State::After;
+            return true;
+        }
+        inKey_ = true;
+        keyLength_ = 0;
+        keyPlain_ = true;
+        state_ = State::String;
+        return c == '"';
+    case State::Colon:
+        if (c == ':') state_ = State::Value;
+        return blank || c == ':';
+    case State::Value:
+        if (blank) return true;
+        inKey_ = inArray_ = false;
+        if (c == '"' && (holds_ == Holds::Anything || holds_ == Holds::String)) {
+            state_ = State::String;
+            return true;
+        }
+        if (digit && (holds_ == Holds::Anything || holds_ == Holds::Number)) {
+            state_ = State::Number;
+            return true;
+        }
+        if (c == '[' && (holds_ == Holds::Anything || holds_ == Holds::Strings)) {
+            state_ = State::ArrayOpen;
+            return true;
+        }
+        return false;
+    case State::Number:
+        if (digit) return true;
+        if (blank) state_ = State::CommaOrEnd;
+        if (c == ',') state_ = State::Key;
+        if (c == '}') state_ = State::After;
+        return blank || c == ',' || c == '}';
+    case State::ArrayOpen:
+    case State::ArrayValue:
+        if (blank) return true;
+        if (c == ']' && state_ == State::ArrayOpen) {
+            state_ = State::CommaOrEnd;
+            return true;
+        }
+        inArray_ = true;
+        state_ = State::String;
+        return c == '"';
+    case State::ArrayCommaOrEnd:
+        if (c == ',') state_ = State::ArrayValue;
+        if (c == ']') state_ = State::CommaOrEnd;
+        return blank || c == ',' || c == ']';
+    case State::CommaOrEnd:
+        if (c == ',') state_ = State::Key;
+        if (c == '}') state_ = State::After;
+        return blank || c == ',' || c == '}';
+    case State::After:
+        return blank;
+    case State::String:
+        if (static_cast<unsigned char>(c) < 0x20) return false;
+        if (c == '\\') {
+            state_ = State::Escape;
+            if (inKey_) keyPlain_ = false;
+            return true;
+        }
+        if (c == '"') {
+            if (inKey_) KeyEnded();
+            state_ = inKey_ ? State::Colon : inArray_ ? State::ArrayCommaOrEnd : State::CommaOrEnd;
+            return true;
+        }
+        if (inKey_) {
+            if (keyLength_ < static_cast<int>(sizeof key_)) key_[keyLength_++] = c;
+            else keyPlain_ = false;
+        }
+        return true;
+    case State::Escape:
+        if (c == 'u') {
+            state_ = State::Hex;
+            hexLeft_ = 4;
+            return true;
+        }
+        state_ = State::String;
+        return c == '"' || c == '\\' || c == '/' || c == 'b' || c == 'f' || c == 'n' || c == 'r' || c == 't';
+    case State::Hex:
+        if (--hexLeft_ == 0) state_ = State::String;
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+    }
+    return false;
 }
 
 }  // namespace plinthor::cli

@@ -1,5 +1,6 @@
 // plinthor-batch: Plinthor's extraction without a window.
 #include <QFile>
+#include <QStringDecoder>
 #include <QStringList>
 #ifdef Q_OS_WIN
 #include <QCoreApplication>
@@ -10,17 +11,21 @@
 #include <exception>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "cli/batch_options.h"
 #include "cli/batch_run.h"
+#include "cli/terminal_text.h"
 #include "platform/system.h"
 
 namespace {
 
 using namespace plinthor::cli;
 
+// Every message is for a person at a terminal: a control character in a
+// file name must not reach the terminal as one.
 void PrintLine(std::FILE* stream, const QString& line) {
-    const QByteArray bytes = line.toLocal8Bit();
+    const QByteArray bytes = EscapedForTerminal(line).toLocal8Bit();
     std::fprintf(stream, "%s\n", bytes.constData());
 }
 
@@ -36,10 +41,15 @@ int UsageFailure(const QString& message) {
 // the locale's encoding. That also keeps Qt from taking arguments for itself:
 // "-qmljsdebugger" and the argument after it vanished from the command line,
 // even as file names after "--".
-QStringList Arguments(int argc, char* argv[]) {
+// An argument that is not valid in the locale's encoding (a file name in
+// Latin-1 on a UTF-8 system) would decode to replacement characters and name
+// no file; its bytes are kept in `undecodable`, so it is reported as what
+// it is. A leading U+FEFF is kept: it is part of the argument.
+QStringList Arguments(int argc, char* argv[], std::vector<UndecodableArgument>& undecodable) {
 #ifdef Q_OS_WIN
     // Only the wide command line holds names outside the ANSI code page, and
     // Qt's application object is what reads it.
+    (void)undecodable;
     const QCoreApplication app(argc, argv);
     QStringList args = QCoreApplication::arguments();
     args.removeFirst();
@@ -47,7 +57,12 @@ QStringList Arguments(int argc, char* argv[]) {
 #else
     QStringList args;
     args.reserve(argc);
-    for (int i = 1; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
+    for (int i = 1; i < argc; ++i) {
+        QStringDecoder decode(QStringConverter::System,
+                              QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+        args << decode(QByteArrayView(argv[i]));
+        if (decode.hasError()) undecodable.push_back({i - 1, QByteArray(argv[i])});
+    }
     return args;
 #endif
 }
@@ -55,14 +70,19 @@ QStringList Arguments(int argc, char* argv[]) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    // Before any file is opened: a closed standard stream would hand its
+    // number to the next file, and error lines would go into the output.
+    const int closed = plinthor::platform::OpenClosedStandardStreams();
+    plinthor::platform::RemoveTemporariesOnInterruption();
     // The user's locale, as Qt's application object would set it: the
     // system's error messages come in the user's language.
     std::setlocale(LC_ALL, "");
-    const QStringList args = Arguments(argc, argv);
+    std::vector<UndecodableArgument> undecodable;
+    const QStringList args = Arguments(argc, argv, undecodable);
 
     BatchOptions options;
     try {
-        options = ParseBatchArguments(args);
+        options = ParseBatchArguments(args, undecodable);
     } catch (const UsageError& e) {
         return UsageFailure(e.Description());
     }
@@ -85,12 +105,12 @@ int main(int argc, char* argv[]) {
     BatchIo io;
     io.out = &out;
     io.in = &in;
+    io.inClosed = (closed & plinthor::platform::kStandardInputWasClosed) != 0;
     io.progress = progress ? &*progress : nullptr;
     io.error = [&progress](const QString& line) {
         if (progress) progress->Clear();
         PrintLine(stderr, line);
     };
-    io.readStdin = [&in] { return in.readAll(); };
     try {
         const int status = RunBatch(options, io);
         if (progress) progress->Clear();

@@ -38,7 +38,6 @@ bool ResultAdder::KeepLine(QStringView line, qsizetype number) {
 bool ResultAdder::EndFile() {
     const bool going = Deliver(true);
     recent_.clear();
-    ++file_;
     return going;
 }
 
@@ -46,12 +45,8 @@ bool ResultAdder::Deliver(bool all) {
     while (!waiting_.empty() && (all || waiting_.front().after.size() >= context_.after)) {
         const Waiting w = std::move(waiting_.front());
         waiting_.pop_front();
-        const qsizetype first = w.line - w.before.size();
-        if (file_ != lastFile_ || first > lastLine_ + lastAfter_ + 1) ++group_;
-        lastFile_ = file_;
-        lastLine_ = w.line;
-        lastAfter_ = w.after.size();
-        if (!sink_.Add(w.source, Result{w.text, w.line, &w.before, &w.after, group_})) return false;
+        const qsizetype group = groups_.Of(w.source, w.line, w.before.size(), w.after.size());
+        if (!sink_.Add(w.source, Result{w.text, w.line, &w.before, &w.after, group})) return false;
     }
     return true;
 }

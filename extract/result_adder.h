@@ -9,6 +9,12 @@
 // touch or overlap in one file share a group, as grep's output shows them
 // between its "--" separators. Without context, results go at once and the
 // per-line calls cost a test of one flag.
+//
+// A group is told from what each result carries (its source, line and
+// context lines), as --merge tells it from the JSON lines of runs over parts
+// of a list: a result starts a new group when its source differs from the
+// last one's, its line comes before the last one's (the same file listed
+// again), or its first line does not touch the last one's lines.
 #pragma once
 
 #include <QString>
@@ -21,6 +27,27 @@
 #include "extract/run.h"
 
 namespace plinthor {
+
+// Numbers the groups of results with context lines, from 1, as results come
+// in order (see above).
+class ContextGroups {
+public:
+    qsizetype Of(const QString& source, qsizetype line, qsizetype before, qsizetype after) {
+        if (group_ == 0 || source != lastSource_ || line < lastLine_ || line - before > lastLine_ + lastAfter_ + 1) {
+            ++group_;
+            lastSource_ = source;
+        }
+        lastLine_ = line;
+        lastAfter_ = after;
+        return group_;
+    }
+
+private:
+    QString lastSource_;
+    qsizetype lastLine_ = 0;
+    qsizetype lastAfter_ = 0;
+    qsizetype group_ = 0;
+};
 
 class ResultAdder {
 public:
@@ -55,13 +82,7 @@ private:
     const ContextLines context_;
     std::deque<Waiting> waiting_;
     std::deque<QString> recent_;  // the current file's last lines, up to context_.before
-    // The last result sent: its file, line and lines after it, to tell
-    // whether the next one starts a new group.
-    qsizetype file_ = 0;
-    qsizetype lastFile_ = -1;
-    qsizetype lastLine_ = 0;
-    qsizetype lastAfter_ = 0;
-    qsizetype group_ = 0;
+    ContextGroups groups_;
 };
 
 }  // namespace plinthor

@@ -53,7 +53,6 @@ struct FileLoop {
     enum class Progress { ProcessingText, PositionOnly, Header };
     Progress progress = Progress::ProcessingText;
     int convertLine = kAllLinesConvert;
-    bool yields = true;
 };
 
 // The file step of every run: for each FileList row (n taken at the start,
@@ -85,9 +84,9 @@ bool ForEachFile(const RunParts& parts, const FileLoop& loop, PerFile&& perFile)
             parts.results.SetLookingAt(path);
             break;
         }
-        if (display && loop.yields && !display->Yield()) return false;
+        if (display && !display->Yield()) return false;
         if (display) display->SetBusy(true);
-        ConversionOutcome converted = input.Convert(i, path, loop.yields ? display : nullptr);
+        ConversionOutcome converted = input.Convert(i, path, display);
         if (converted.abandoned) return false;
         if (!converted.ok) {
             parts.report.FileFailed(path, loop.convertLine, converted.error);
@@ -251,28 +250,49 @@ void RunByNumber(const RunParts& parts, const RunOptions& options, const QString
     if (finished) RunEnd(parts.display);
 }
 
-void RunBetween(const RunParts& parts, const RunOptions& options, const QString& x, const QString& y) {
+void RunBetween(const RunParts& parts, const RunOptions& options, const std::function<QString()>& x,
+                const std::function<QString()>& y) {
+    QString lastX = x(), lastY = y();
     QString refusal;
     std::optional<Matcher> xMatcher, yMatcher;
-    if (!x.isEmpty() && !y.isEmpty()) {
-        xMatcher = CompileForRun(x, options.match, refusal);
-        yMatcher = CompileForRun(y, BetweenYOptions(options.match), refusal);
+    if (!lastX.isEmpty() && !lastY.isEmpty()) {
+        xMatcher = CompileForRun(lastX, options.match, refusal);
+        yMatcher = CompileForRun(lastY, BetweenYOptions(options.match), refusal);
     }
-    if (!StartRun(parts, options, x.isEmpty() || y.isEmpty(), kFillOutXAndYMessage, refusal)) return;
+    if (!StartRun(parts, options, lastX.isEmpty() || lastY.isEmpty(), kFillOutXAndYMessage, refusal)) return;
     ResultAdder adder(parts.results, options);
     FileLoop loop;
     loop.progress = FileLoop::Progress::PositionOnly;
     loop.convertLine = kBetweenConvert;
-    loop.yields = false;
+    RunDisplay* display = parts.display;
     ForEachFile(parts, loop, [&](const QString& path, TextPieces& pieces) {
+        // X and Y as they are now; compiled again only when they changed.
+        QString ignored;
+        if (const QString current = x(); current != lastX) {
+            lastX = current;
+            if (std::optional<Matcher> m = CompileForRun(current, options.match, ignored)) xMatcher = std::move(m);
+        }
+        if (const QString current = y(); current != lastY) {
+            lastY = current;
+            if (std::optional<Matcher> m = CompileForRun(current, BetweenYOptions(options.match), ignored))
+                yMatcher = std::move(m);
+        }
+        // An X or Y emptied during the run finds nothing.
+        if (lastX.isEmpty() || lastY.isEmpty()) return adder.FileDone();
+        // The whole text is scanned at once: a piece may span lines.
         const QString text = JoinPieces(pieces);
         LineOfOffset lineOf(text);
         return ForEachPieceBetween(text, *xMatcher, *yMatcher,
                                    [&](QStringView piece, qsizetype offset) {
+                                       if (display && !display->Yield()) return false;
                                        return piece.isEmpty() || adder.Add(path, piece, lineOf(offset));
                                    }) &&
                adder.FileDone();
     });
+}
+
+void RunBetween(const RunParts& parts, const RunOptions& options, const QString& x, const QString& y) {
+    RunBetween(parts, options, [&x] { return x; }, [&y] { return y; });
 }
 
 bool RunTextSet(const RunParts& parts, const RunOptions& options, const std::function<QStringList()>& items) {

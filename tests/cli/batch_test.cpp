@@ -21,10 +21,14 @@
 
 #include "cli/batch_options.h"
 #include "cli/progress.h"
+#include "support/batch_process.h"
 #include "support/temp_files.h"
 
 namespace plinthor::cli {
 namespace {
+
+using plinthor::testing::Batch;
+using plinthor::testing::Outcome;
 
 // ------------------------------------------------------------ command line
 
@@ -123,40 +127,6 @@ TEST(BatchProgress, LineFitsTheTerminal) {
 
 // ------------------------------------------------------------ the executable
 
-struct Outcome {
-    int status = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-class Batch : public ::testing::Test {
-protected:
-    QString Write(const QString& relative, const QByteArray& bytes) {
-        return plinthor::testing::WriteFileIn(dir_, relative, bytes);
-    }
-    QString Rtf(const QString& relative, const QByteArray& body) {
-        return Write(relative, "{\\rtf1\\ansi " + body + "}");
-    }
-    static QByteArray Read(const QString& path) {
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-    }
-    Outcome Run(const QStringList& args, const QByteArray& input = {}) {
-        QProcess p;
-        p.setWorkingDirectory(dir_.path());
-        p.start(QStringLiteral(PLINTHOR_BATCH), args);
-        p.write(input);
-        p.closeWriteChannel();
-        EXPECT_TRUE(p.waitForFinished(60000));
-        Outcome o;
-        o.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-        o.out = p.readAllStandardOutput();
-        o.err = p.readAllStandardError();
-        return o;
-    }
-    QTemporaryDir dir_;
-};
-
 TEST_F(Batch, MessagesAndExitStatuses) {
     const QString a = Rtf(QStringLiteral("a.rtf"), "Apple\\par pear");
     Write(QStringLiteral("empty-set.txt"), "\r\n  \r\n");
@@ -177,7 +147,9 @@ TEST_F(Batch, MessagesAndExitStatuses) {
         {{"--containing", "x"}, 2, "", "No files added.\n"},
         {{"--to-text", "out"}, 2, "", "No files added.\n"},
         {{"--files-from", "none.txt", a}, 1, "Results\t\r\nApple  \t\r\npear   \t\r\n", "none.txt: File not found"},
-        {{"--line-numbers", "2,70000", a}, 0, "Results\t\r\npear   \t\r\n", "'70000': Overflow"},
+        // Reported problems that are no file's: the results stay the window's, the status says so.
+        {{"--line-numbers", "2,70000", a}, 1, "Results\t\r\npear   \t\r\n", "'70000': Overflow"},
+        {{"--line-numbers", "1,,x,99999", a}, 1, "Results\t\r\nApple  \t\r\n", "'x'"},
         {{"--output", "no/such/folder/r.txt", a}, 3, "", "cannot write no/such/folder/r.txt"},
     };
     for (const auto& c : cases) {
@@ -396,11 +368,23 @@ TEST_F(BatchContext, TextAndClipboardMarkResultsAndSeparateGroupsAsGrep) {
 TEST_F(BatchContext, JsonLinesCarryLinesContextAndGroups) {
     const Outcome o = Run({"--containing", "x", "--context", "1", "--format", "jsonl", a_, b_});
     EXPECT_EQ(o.status, 0) << o.err.constData();
+    const std::string a = a_.toStdString(), b = b_.toStdString();
     EXPECT_EQ(o.out.toStdString(),
-              "{\"after\":[\"2\"],\"before\":[],\"group\":1,\"line\":1,\"text\":\"1 x\"}\n"
-              "{\"after\":[\"5\"],\"before\":[\"3\"],\"group\":1,\"line\":4,\"text\":\"4 x\"}\n"
-              "{\"after\":[\"10\"],\"before\":[\"8\"],\"group\":2,\"line\":9,\"text\":\"9 x\"}\n"
-              "{\"after\":[],\"before\":[\"1\"],\"group\":3,\"line\":2,\"text\":\"2 x\"}\n");
+              "{\"after\":[\"2\"],\"before\":[],\"group\":1,\"line\":1,\"source\":\"" + a + "\",\"text\":\"1 x\"}\n"
+              "{\"after\":[\"5\"],\"before\":[\"3\"],\"group\":1,\"line\":4,\"source\":\"" + a + "\",\"text\":\"4 x\"}\n"
+              "{\"after\":[\"10\"],\"before\":[\"8\"],\"group\":2,\"line\":9,\"source\":\"" + a + "\",\"text\":\"9 x\"}\n"
+              "{\"after\":[],\"before\":[\"1\"],\"group\":3,\"line\":2,\"source\":\"" + b + "\",\"text\":\"2 x\"}\n");
+    // Merged, they give the text one run gives; a shard without the sources
+    // cannot be merged with context lines.
+    Write(QStringLiteral("shard.jsonl"), o.out);
+    const Outcome text = Run({"--containing", "x", "--context", "1", "-n", a_, b_});
+    const Outcome merged = Run({"--merge", "--containing", "x", "--context", "1", "-n", "shard.jsonl"});
+    EXPECT_EQ(merged.status, 0) << merged.err.constData();
+    EXPECT_EQ(merged.out, text.out);
+    Write(QStringLiteral("plain.jsonl"), "{\"line\":1,\"text\":\"x\"}\n");
+    const Outcome refused = Run({"--merge", "--context", "1", "plain.jsonl"});
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_TRUE(refused.err.contains("plain.jsonl:1: a result without its source")) << refused.err.constData();
 }
 
 TEST_F(BatchContext, WorkbookGetsLineAndContextColumns) {
