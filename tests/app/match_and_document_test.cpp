@@ -266,6 +266,22 @@ TEST_F(MatchWindowTest, TheHitsAreTheLastRunsAndAPieceShowsWhereItBegins) {
     EXPECT_TRUE(ShowRow(0).View()->Document()->hits.empty());
 }
 
+TEST_F(MatchWindowTest, AFileGoneSinceTheRunShowsWhyInTheDocumentWindow) {
+    MainWindow& f = Start();
+    const QString path = Rtf(QStringLiteral("gone.rtf"), "first\\par second");
+    AddFile(path);
+    Click("PushButton13");
+    ASSERT_EQ(f.ResultList().Count(), 2);
+    ASSERT_TRUE(QFile::remove(path));
+    DocumentWindow& w = ShowRow(1);
+    ASSERT_NE(w.View()->Document(), nullptr);
+    EXPECT_EQ(w.View()->Document()->LineCount(), 0);
+    EXPECT_TRUE(w.Status().contains(QStringLiteral("File not found"))) << w.Status().toStdString();
+    EXPECT_TRUE(w.View()->SelectedText().isEmpty());
+    QTest::keyClick(w.View(), Qt::Key_F3);  // no hit to go to: nothing happens
+    EXPECT_EQ(w.View()->CurrentHit(), -1);
+}
+
 TEST_F(MatchWindowTest, TheContextMenuCopiesAndRemovesAsDoubleClickDoes) {
     MainWindow& f = Start();
     AddFile(Rtf(QStringLiteral("a.rtf"), "one\\par two\\par three"));
