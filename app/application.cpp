@@ -7,10 +7,10 @@
 #include <cstdlib>
 
 #include "app/main_window.h"
-#include "platform/clipboard.h"
-#include "platform/qt_dialogs.h"
-#include "platform/settings_store.h"
-#include "platform/shell.h"
+#include "gui/clipboard.h"
+#include "gui/qt_dialogs.h"
+#include "gui/settings_store.h"
+#include "gui/shell.h"
 
 // The window's icon is built into the app library; a static library's
 // resources are registered only when asked for by name.
@@ -51,10 +51,10 @@ int RunPlinthor(int argc, char* argv[], const std::function<void(MainWindow&)>& 
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/plinthor/plinthor.svg")));
     QApplication::setQuitOnLastWindowClosed(true);
 
-    platform::QtDialogs dialogs;
-    platform::SettingsStore settings;
-    platform::QtClipboard clipboard;
-    platform::QtShell shell;
+    gui::QtDialogs dialogs;
+    gui::SettingsStore settings;
+    gui::QtClipboard clipboard;
+    gui::QtShell shell;
     Environment env;
     env.dialogs = &dialogs;
     env.settings = &settings;

@@ -6,11 +6,11 @@
 
 #include "extract/help_texts.h"
 #include "extract/run.h"
-#include "platform/error_trap.h"
+#include "gui/error_trap.h"
 
 namespace plinthor::app {
 
-using platform::Setting;
+using gui::Setting;
 
 namespace {
 
@@ -51,9 +51,9 @@ BetweenWindow::BetweenWindow(SecondaryServices services)
     connect(start, &QPushButton::clicked, this, &BetweenWindow::StartExtracting);
     connect(close, &QPushButton::clicked, this, &BetweenWindow::CloseWindow);
 
-    platform::ErrorTrap trap(*dialogs_, QStringLiteral("Form2.Form_Load"));
-    trap.Run(load_step::kFaceColour, [this] { SetFormFaceColor(this); });
-    platform::SettingsStore* store = &s_.settings;
+    gui::ErrorTrap trap(*dialogs_, gui::Location("Form_Load", objectName()));
+    trap.Run(load_step::kFaceColour, [this] { UseButtonFaceColour(this); });
+    gui::SettingsStore* store = &s_.settings;
     connect(startWith_, &QLineEdit::textChanged, this,
             [store](const QString& t) { store->Write(Setting::StartWith, t); });
     connect(endWith_, &QLineEdit::textChanged, this, [store](const QString& t) { store->Write(Setting::EndWith, t); });

@@ -76,7 +76,7 @@ void DocumentWindow::Open(const QString& path, qsizetype line, std::vector<Match
     Load* raw = load.get();
     raw->thread = std::thread([this, raw, path, matchers = std::move(matchers)] {
         std::optional<DocumentText> document =
-            LoadDocumentText(path, matchers, [raw] { return raw->cancelled.load(); });
+            LoadDocumentText(path, matchers, [raw] { return !raw->cancelled.load(); });
         // Posted to the window's thread. The window joins this thread before
         // it goes, so it is there to post to.
         auto shared = std::make_shared<std::optional<DocumentText>>(std::move(document));

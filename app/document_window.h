@@ -22,9 +22,9 @@
 
 #include "extract/document_text.h"
 #include "extract/matcher.h"
-#include "platform/clipboard.h"
-#include "platform/dialogs.h"
-#include "platform/shell.h"
+#include "gui/clipboard.h"
+#include "gui/dialogs.h"
+#include "gui/shell.h"
 
 class QLabel;
 class QPushButton;
@@ -37,9 +37,9 @@ class DocumentWindow : public QWidget {
     Q_OBJECT
 public:
     struct Services {
-        platform::Dialogs& dialogs;
-        platform::Clipboard& clipboard;
-        platform::Shell& shell;
+        gui::Dialogs& dialogs;
+        gui::Clipboard& clipboard;
+        gui::Shell& shell;
         QString appTitle;
     };
     explicit DocumentWindow(Services services);

@@ -27,17 +27,18 @@
 #include "app/between_window.h"
 #include "app/document_window.h"
 #include "app/text_set_window.h"
+#include "commands/result_list_sink.h"
 #include "extract/help_texts.h"
 #include "extract/matcher.h"
-#include "extract/result_list_sink.h"
 #include "extract/run.h"
-#include "platform/yield.h"
+#include "gui/event_loop.h"
 
 namespace plinthor::app {
 
-using platform::ErrorTrap;
-using platform::Setting;
-using platform::TwipsToPixels;
+using gui::ErrorTrap;
+using gui::Location;
+using gui::Setting;
+using gui::TwipsToPixels;
 
 namespace {
 
@@ -200,8 +201,6 @@ int ValueOf(const QCheckBox* box) {
     return 0;
 }
 
-QString Location(const char* handler) { return QStringLiteral("Form1.") + QString::fromLatin1(handler); }
-
 const QString kStopTip = QStringLiteral("Esc stops the run");
 const QString kStillRunningNotice = QStringLiteral("A run is still going: wait for its end, or press Esc to stop it");
 constexpr int kNoticeMs = 3000;
@@ -210,15 +209,16 @@ constexpr int kSizeWriteDelayMs = 500;
 }  // namespace
 
 MainWindow::MainWindow(const Environment& env) : env_(env), pointer_(this, QCursor(Qt::PointingHandCursor)) {
-    SetUpWindow(this, QStringLiteral("Form1"), QString());
+    SetUpWindow(this, QString::fromLatin1(gui::kMainWindowName), QString());
     // One family in every window and box of the program.
     UseFamilyOfWindowForBoxes(this);
     Build();
     Load();
-    fileCommands_ = std::make_unique<filelist::FileListCommands>(filelist::FileListServices{
-        fileList_, *env_.dialogs, *env_.settings, *env_.shell, *this, appTitle_, env_.programFolder});
-    outputCommands_ = std::make_unique<output::OutputCommands>(output::OutputServices{
-        fileList_, resultList_, *env_.dialogs, *env_.clipboard, *env_.shell, *this, appTitle_, [this] { return Match(); }});
+    const commands::CommandServices services{fileList_, resultList_, *env_.dialogs, *env_.settings, *env_.clipboard,
+                                             *env_.shell, *this, appTitle_, env_.programFolder,
+                                             [this] { return Match(); }};
+    fileCommands_ = std::make_unique<commands::FileListCommands>(services);
+    outputCommands_ = std::make_unique<commands::OutputCommands>(services);
     launcher_ = std::make_unique<RunLauncher>(
         RunLauncher::Services{fileList_, resultList_, *this, [this] { return Options(); }, appTitle_});
     launcher_->onRunStarted = [this] { progressBar_->setToolTip(kStopTip); };
@@ -306,7 +306,7 @@ void MainWindow::Build() {
                                grow.y, grow.height});
     };
 
-    fileListView_ = new platform::ListView(&fileList_, this);
+    fileListView_ = new gui::ListView(&fileList_, this);
     fileListView_->setToolTip(kFileListTip);
     place(fileListView_, kFileListSpec, kFileListGrow);
     fileListView_->SetDesignedWidth(TwipsToPixels(kFileListSpec.width, this));
@@ -366,15 +366,15 @@ void MainWindow::Build() {
     progressBar_->setValue(0);
     progressBar_->setTextVisible(true);
     progressBar_->setAlignment(Qt::AlignCenter);
-    progressBar_->setFormat(platform::kIdleProgressText);
-    progressText_ = platform::kIdleProgressText;
+    progressBar_->setFormat(gui::kIdleProgressText);
+    progressText_ = gui::kIdleProgressText;
     noticeTimer_ = new QTimer(this);
     noticeTimer_->setSingleShot(true);
     noticeTimer_->setInterval(kNoticeMs);
     connect(noticeTimer_, &QTimer::timeout, this, [this] { SetProgressText(progressText_); });
     place(progressBar_, kProgressSpec, kWideBetweenLists);
 
-    resultListView_ = new platform::ListView(&resultList_, this);
+    resultListView_ = new gui::ListView(&resultList_, this);
     resultListView_->setToolTip(kResultListTip);
     resultListView_->viewport()->installEventFilter(this);
     place(resultListView_, kResultListSpec, kResultListGrow);
@@ -404,13 +404,13 @@ void MainWindow::Build() {
     progressBar_->setFocusPolicy(Qt::NoFocus);
     optionsFrame_->setFocusPolicy(Qt::NoFocus);
 
-    connect(fileListView_, &platform::ListView::RowDoubleClicked, this, &MainWindow::RemoveSelectedFile);
-    connect(fileListView_, &platform::ListView::DeletePressed, this, &MainWindow::RemoveSelectedFile);
-    connect(fileListView_, &platform::ListView::MousePressed, this, &MainWindow::FileListPressed);
-    connect(fileListView_, &platform::ListView::MouseMoved, this, &MainWindow::FileListMoved);
-    connect(fileListView_, &platform::ListView::MouseReleased, this, &MainWindow::FileListReleased);
-    connect(resultListView_, &platform::ListView::RowDoubleClicked, this, &MainWindow::RemoveSelectedResult);
-    connect(resultListView_, &platform::ListView::EnterPressed, this, &MainWindow::ShowResultInDocument);
+    connect(fileListView_, &gui::ListView::RowDoubleClicked, this, &MainWindow::RemoveSelectedFile);
+    connect(fileListView_, &gui::ListView::DeletePressed, this, &MainWindow::RemoveSelectedFile);
+    connect(fileListView_, &gui::ListView::MousePressed, this, &MainWindow::FileListPressed);
+    connect(fileListView_, &gui::ListView::MouseMoved, this, &MainWindow::FileListMoved);
+    connect(fileListView_, &gui::ListView::MouseReleased, this, &MainWindow::FileListReleased);
+    connect(resultListView_, &gui::ListView::RowDoubleClicked, this, &MainWindow::RemoveSelectedResult);
+    connect(resultListView_, &gui::ListView::EnterPressed, this, &MainWindow::ShowResultInDocument);
     const auto action = [this](const char* name, const QString& text, void (MainWindow::*slot)()) {
         auto* a = new QAction(text, this);
         a->setObjectName(QString::fromLatin1(name));
@@ -425,10 +425,10 @@ void MainWindow::Build() {
 
     // Settings write-through: every change is stored at once. A store that
     // cannot be written loses every change at the end: say so once, and where.
-    platform::SettingsStore* store = env_.settings;
+    gui::SettingsStore* store = env_.settings;
     // The first write can come from start-up, before the title is recorded.
     store->OnFirstWriteFailure([this](const QString& file) {
-        env_.dialogs->ShowMessage(platform::SettingsNotKeptMessage(file),
+        env_.dialogs->ShowMessage(gui::SettingsNotKeptMessage(file),
                                   ApplicationTitle(QString::fromLatin1(kProductName)));
     });
     for (const auto& [box, control] : {std::pair{removeDuplicatesBox_, &kRemoveDuplicatesSpec},
@@ -466,7 +466,7 @@ void MainWindow::RestoreCheck(QCheckBox* box, Setting setting, int line, ErrorTr
 }
 
 void MainWindow::Load() {
-    ErrorTrap trap(*env_.dialogs, QStringLiteral("Form1.Form_Load"));
+    ErrorTrap trap(*env_.dialogs, Location("Form_Load"));
     trap.Run(load_step::kSkin, [&] { ApplySkin(); });
     appClosing_ = false;
     trap.Run(load_step::kCursors, [&] {
@@ -474,15 +474,15 @@ void MainWindow::Load() {
         dragCursor_ = CursorFromFile(env_.programFolder + QStringLiteral("/drag.ico"), Qt::ClosedHandCursor);
     });
     trap.Run(load_step::kSampleRecord,
-             [&] { filelist::RecordSampleSnapshotIfEmpty(*env_.settings, env_.programFolder); });
-    trap.Run(load_step::kOldWorkbooks, [&] { output::RemoveOldWorkbooks(QDateTime::currentDateTime()); });
+             [&] { commands::RecordSampleSnapshotIfEmpty(*env_.settings, env_.programFolder); });
+    trap.Run(load_step::kOldWorkbooks, [&] { commands::RemoveOldWorkbooks(QDateTime::currentDateTime()); });
     trap.Run(load_step::kTitle, [&] {
         setWindowTitle(QString::fromLatin1(kProductName));
         appTitle_ = ApplicationTitle(QString::fromLatin1(kProductName));
     });
     trap.Run(load_step::kFileListColumns,
              [&] { fileList_.SetColumns({{QString::fromLatin1(kFileListSpec.caption), 6700}}); });
-    trap.Run(load_step::kResultListColumns, [&] { resultList_.SetColumns(ModelColumns(StartupResultColumns())); });
+    trap.Run(load_step::kResultListColumns, [&] { resultList_.SetColumns(commands::ModelColumns(StartupResultColumns())); });
     RestoreCheck(showSourceBox_, Setting::ShowSource, load_step::kShowSource, trap);
     RestoreCheck(removeDuplicatesBox_, Setting::RemoveDuplicates, load_step::kRemoveDuplicates, trap);
     trap.Run(load_step::kContainingText,
@@ -549,7 +549,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == fileListView_->viewport() &&
         (type == QEvent::DragEnter || type == QEvent::DragMove || type == QEvent::Drop)) {
         auto* drag = static_cast<QDropEvent*>(event);
-        if (!filelist::FileListCommands::AcceptsDrop(drag->mimeData())) {
+        if (!commands::FileListCommands::AcceptsDrop(drag->mimeData())) {
             drag->ignore();  // the no-drop pointer
             return true;
         }
@@ -567,10 +567,10 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 
 void MainWindow::closeEvent(QCloseEvent* event) {
     if (!appClosing_) {
-        ErrorTrap trap(*env_.dialogs, QStringLiteral("Form1.Form_QueryUnload"));
+        ErrorTrap trap(*env_.dialogs, Location("Form_QueryUnload"));
         appClosing_ = true;
-        trap.Run(kFirstCloseYield, [] { platform::ProcessEventsNow(); });
-        trap.Run(kSecondCloseYield, [] { platform::ProcessEventsNow(); });
+        trap.Run(kFirstCloseYield, [] { gui::ProcessEventsNow(); });
+        trap.Run(kSecondCloseYield, [] { gui::ProcessEventsNow(); });
     }
     event->accept();
     // A size chosen a moment ago is not lost.
@@ -597,7 +597,7 @@ void MainWindow::RemoveSelectedFile() { fileCommands_->RemoveRow(fileListView_->
 
 void MainWindow::ShowContactHelp() {
     ShowHelp("PushButton22_Click",
-             QStringLiteral("Questions? Please contact Team Tarnwick at ") + QString::fromLatin1(platform::kContactPage));
+             QStringLiteral("Questions? Please contact Team Tarnwick at ") + QString::fromLatin1(gui::kContactPage));
 }
 
 void MainWindow::FileListPressed(QPoint point) {
@@ -725,7 +725,7 @@ void MainWindow::ShowResultInDocument() {
     if (row < 0 || row >= resultList_.Count()) return;
     const platform::TextTable::Origin origin = resultList_.Origin(row);
     if (origin.source.isEmpty()) return;
-    ErrorTrap trap(*env_.dialogs, QStringLiteral("Form1.ListView2_ShowInDocument"));
+    ErrorTrap trap(*env_.dialogs, Location("ListView2_ShowInDocument"));
     trap.Run(kShowHelpBox, [&] {
         // Highlighted: what the last run looked for, as it looked for it.
         const RunLauncher::RunMatch& match = launcher_->LastMatch();

@@ -16,17 +16,17 @@
 
 #include "app/window_run.h"
 #include "app/window_setup.h"
+#include "commands/file_list_commands.h"
+#include "commands/output_commands.h"
+#include "commands/row_drag.h"
 #include "extract/options.h"
-#include "filelist/commands.h"
-#include "filelist/row_drag.h"
-#include "output/commands.h"
-#include "platform/clipboard.h"
-#include "platform/dialogs.h"
-#include "platform/list_model.h"
-#include "platform/list_view.h"
-#include "platform/settings_store.h"
-#include "platform/shell.h"
-#include "platform/window_status.h"
+#include "gui/clipboard.h"
+#include "gui/dialogs.h"
+#include "gui/list_model.h"
+#include "gui/list_view.h"
+#include "gui/settings_store.h"
+#include "gui/shell.h"
+#include "gui/window_status.h"
 
 class QAction;
 class QCheckBox;
@@ -44,10 +44,10 @@ class DocumentWindow;
 class TextSetWindow;
 
 struct Environment {
-    platform::Dialogs* dialogs = nullptr;
-    platform::SettingsStore* settings = nullptr;
-    platform::Clipboard* clipboard = nullptr;
-    platform::Shell* shell = nullptr;
+    gui::Dialogs* dialogs = nullptr;
+    gui::SettingsStore* settings = nullptr;
+    gui::Clipboard* clipboard = nullptr;
+    gui::Shell* shell = nullptr;
     // Where the optional files beside the program are looked for: the skin
     // x/o.cjs, the pointers HAND-M.CUR and drag.ico, and the Samples folder.
     QString programFolder;
@@ -56,7 +56,7 @@ struct Environment {
     std::function<void()> endProcessNow;
 };
 
-class MainWindow : public QWidget, public platform::WindowStatus {
+class MainWindow : public QWidget, public gui::WindowStatus {
     Q_OBJECT
 public:
     explicit MainWindow(const Environment& env);
@@ -67,10 +67,10 @@ public:
     bool AppClosing() const { return appClosing_; }
     bool Running() const { return launcher_->Running(); }
     const QString& AppTitle() const { return appTitle_; }
-    platform::ListModel& FileList() { return fileList_; }
-    platform::ListModel& ResultList() { return resultList_; }
-    platform::ListView* FileListView() const { return fileListView_; }
-    platform::ListView* ResultListView() const { return resultListView_; }
+    gui::ListModel& FileList() { return fileList_; }
+    gui::ListModel& ResultList() { return resultList_; }
+    gui::ListView* FileListView() const { return fileListView_; }
+    gui::ListView* ResultListView() const { return resultListView_; }
     QProgressBar* ProgressBar() const { return progressBar_; }
     RunLauncher& Launcher() { return *launcher_; }
     // The options' check box values (0, 1, or 2 for greyed).
@@ -100,6 +100,7 @@ public:
     void SetBusy(bool busy) override { pointer_.Set(busy ? Pointer::Hourglass : Pointer::Default); }
     void SetProgress(int position, const QString& text) override;
     void SetProgressText(const QString& text) override;
+    void SetIdle() override { SetProgress(0, gui::kIdleProgressText); }
     // Shows `notice` on the progress bar for a few seconds, over its text.
     void FlashProgressNotice(const QString& notice);
     bool Closing() const override { return appClosing_; }
@@ -160,7 +161,7 @@ private:
     void OpenAtFittingSize();
     void StoreSize();
     void ApplySkin();
-    void RestoreCheck(QCheckBox* box, platform::Setting setting, int line, platform::ErrorTrap& trap);
+    void RestoreCheck(QCheckBox* box, gui::Setting setting, int line, gui::ErrorTrap& trap);
     void RunMode(const char* handler, const RunLauncher::Run& run, const QStringList& matchTexts = {});
     void ShowHelp(const char* handler, const QString& text);
     template <class Window>
@@ -175,12 +176,12 @@ private:
     WindowPointer pointer_;
     bool appClosing_ = false;
     QCursor dragCursor_;
-    filelist::RowDrag rowDrag_;
+    commands::RowDrag rowDrag_;
 
-    platform::ListModel fileList_;
-    platform::ListModel resultList_;
-    platform::ListView* fileListView_ = nullptr;
-    platform::ListView* resultListView_ = nullptr;
+    gui::ListModel fileList_;
+    gui::ListModel resultList_;
+    gui::ListView* fileListView_ = nullptr;
+    gui::ListView* resultListView_ = nullptr;
     QGroupBox* optionsFrame_ = nullptr;
     QCheckBox* removeDuplicatesBox_ = nullptr;
     QCheckBox* showSourceBox_ = nullptr;
@@ -199,8 +200,8 @@ private:
     QSize startSize_;  // the size stored, or the one the window opened at
     QTimer* sizeWrite_ = nullptr;
     std::vector<Placement> placements_;
-    std::unique_ptr<filelist::FileListCommands> fileCommands_;
-    std::unique_ptr<output::OutputCommands> outputCommands_;
+    std::unique_ptr<commands::FileListCommands> fileCommands_;
+    std::unique_ptr<commands::OutputCommands> outputCommands_;
     std::unique_ptr<RunLauncher> launcher_;
     std::unique_ptr<BetweenWindow> betweenWindow_;
     std::unique_ptr<TextSetWindow> textSetWindow_;

@@ -3,8 +3,8 @@
 #include <QCloseEvent>
 #include <QPushButton>
 
-#include "platform/error_trap.h"
-#include "platform/list_view.h"
+#include "gui/error_trap.h"
+#include "gui/list_view.h"
 
 namespace plinthor::app {
 
@@ -20,7 +20,7 @@ SecondaryWindow::SecondaryWindow(SecondaryServices services, const QString& name
     SetUpWindow(this, name, caption);
     dialogs_ = s_.dialogs.Over(this);
     AddStopShortcut(this, s_.launcher);
-    setFixedSize(platform::TwipsToPixels(kClientWidthTwips, this), platform::TwipsToPixels(clientHeightTwips, this));
+    setFixedSize(gui::TwipsToPixels(kClientWidthTwips, this), gui::TwipsToPixels(clientHeightTwips, this));
 }
 
 QPushButton* SecondaryWindow::AddButton(const char* name, const char* caption, int left, int top, int width,
@@ -39,11 +39,11 @@ void SecondaryWindow::WatchBackground(QWidget* widget) {
 }
 
 void SecondaryWindow::Launch(const char* handler, const RunLauncher::Run& run, const QStringList& matchTexts) {
-    s_.launcher.Launch(objectName() + u'.' + QString::fromLatin1(handler), pointer_, *dialogs_, run, matchTexts);
+    s_.launcher.Launch(gui::Location(handler, objectName()), pointer_, *dialogs_, run, matchTexts);
 }
 
 void SecondaryWindow::ShowHelp(const char* handler, const QString& text) {
-    platform::ErrorTrap trap(*dialogs_, objectName() + u'.' + QString::fromLatin1(handler));
+    gui::ErrorTrap trap(*dialogs_, gui::Location(handler, objectName()));
     trap.Run(kShowHelpBox, [&] { dialogs_->ShowMessage(text, s_.appTitle); });
 }
 

@@ -12,9 +12,9 @@
 
 #include "app/window_run.h"
 #include "app/window_setup.h"
-#include "platform/dialogs.h"
-#include "platform/settings_store.h"
-#include "platform/window_status.h"
+#include "gui/dialogs.h"
+#include "gui/settings_store.h"
+#include "gui/window_status.h"
 
 class QPushButton;
 
@@ -22,10 +22,10 @@ namespace plinthor::app {
 
 // What a secondary window works with.
 struct SecondaryServices {
-    platform::Dialogs& dialogs;  // the main window's: the window opens its own over itself
-    platform::SettingsStore& settings;
+    gui::Dialogs& dialogs;  // the main window's: the window opens its own over itself
+    gui::SettingsStore& settings;
     RunLauncher& launcher;
-    platform::WindowStatus& mainWindow;  // closing or not
+    gui::WindowStatus& mainWindow;  // closing or not
     QString appTitle;
     QString programFolder;  // where HAND-M.CUR is looked for
 };
@@ -54,7 +54,7 @@ protected:
 
     SecondaryServices s_;
     // Every box this window shows opens over it.
-    std::unique_ptr<platform::Dialogs> dialogs_;
+    std::unique_ptr<gui::Dialogs> dialogs_;
     WindowPointer pointer_;
 };
 

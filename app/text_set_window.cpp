@@ -4,17 +4,17 @@
 #include <QGroupBox>
 #include <QPushButton>
 
+#include "commands/file_list_commands.h"
 #include "extract/help_texts.h"
 #include "extract/modes.h"
 #include "extract/run.h"
-#include "filelist/commands.h"
-#include "platform/error_trap.h"
+#include "gui/error_trap.h"
 #include "platform/text_file.h"
 
 namespace plinthor::app {
 
-using platform::ErrorTrap;
-using platform::Setting;
+using gui::ErrorTrap;
+using gui::Setting;
 
 namespace {
 
@@ -60,8 +60,8 @@ TextSetWindow::TextSetWindow(SecondaryServices services)
     connect(load, &QPushButton::clicked, this, &TextSetWindow::LoadItemsFromTextFiles);
     connect(start, &QPushButton::clicked, this, &TextSetWindow::StartExtracting);
 
-    ErrorTrap trap(*dialogs_, QStringLiteral("Form3.Form_Load"));
-    trap.Run(load_step::kFaceColour, [this] { SetFormFaceColor(this); });
+    ErrorTrap trap(*dialogs_, gui::Location("Form_Load", objectName()));
+    trap.Run(load_step::kFaceColour, [this] { UseButtonFaceColour(this); });
     trap.Run(load_step::kItems, [this] {
         for (const QString& item : SplitTextSet(s_.settings.Read(Setting::TextSet))) AppendItem(item);
     });
@@ -89,7 +89,7 @@ void TextSetWindow::AppendItem(const QString& item) {
 void TextSetWindow::SaveTextSetItems() { s_.settings.Write(Setting::TextSet, JoinTextSet(Items())); }
 
 void TextSetWindow::AddItem() {
-    ErrorTrap trap(*dialogs_, QStringLiteral("Form3.PushButton2_Click"));
+    ErrorTrap trap(*dialogs_, gui::Location("PushButton2_Click", objectName()));
     trap.Run(kChangeItems, [this] {
         const QString answer = dialogs_->InputBox(QStringLiteral("Enter text:"), s_.appTitle);
         if (!answer.isEmpty()) AppendItem(answer);
@@ -98,7 +98,7 @@ void TextSetWindow::AddItem() {
 }
 
 void TextSetWindow::RemoveSelectedItem() {
-    ErrorTrap trap(*dialogs_, QStringLiteral("Form3.PushButton1_Click"));
+    ErrorTrap trap(*dialogs_, gui::Location("PushButton1_Click", objectName()));
     trap.Run(kChangeItems, [this] {
         const int selected = items_->currentIndex();
         if (selected != -1) {
@@ -110,7 +110,7 @@ void TextSetWindow::RemoveSelectedItem() {
 }
 
 void TextSetWindow::ClearAllItems() {
-    ErrorTrap trap(*dialogs_, QStringLiteral("Form3.PushButton5_Click"));
+    ErrorTrap trap(*dialogs_, gui::Location("PushButton5_Click", objectName()));
     trap.Run(kChangeItems, [this] { items_->clear(); });
     trap.Run(kSaveAfterClear, [this] { SaveTextSetItems(); });
 }
@@ -124,8 +124,8 @@ void TextSetWindow::AddItemsFromFile(const QString& path) {
 }
 
 void TextSetWindow::LoadItemsFromTextFiles() {
-    ErrorTrap trap(*dialogs_, QStringLiteral("Form3.PushButton3_Click"));
-    const QStringList chosen = filelist::ChooseFilesToAdd(*dialogs_, QStringLiteral("All Files (*.*)|*.*|"),
+    ErrorTrap trap(*dialogs_, gui::Location("PushButton3_Click", objectName()));
+    const QStringList chosen = commands::ChooseFilesToAdd(*dialogs_, QStringLiteral("All Files (*.*)|*.*|"),
                                                           s_.appTitle, trap, kChooseItemFiles);
     // Each file on its own: a file that cannot be read is reported and the
     // next one is still read. The items are stored with the next change.

@@ -2,12 +2,12 @@
 
 #include <thread>
 
-#include "extract/result_list_sink.h"
-#include "platform/yield.h"
+#include "commands/result_list_sink.h"
+#include "gui/event_loop.h"
 
 namespace plinthor::app {
 
-ConversionOutcome WindowRunInput::Convert(qsizetype row, const QString& path, RunDisplay* display) {
+ConversionOutcome WindowRunInput::Convert(qsizetype row, const QString& path, const Yield& yield) {
     const qsizetype at = row - first_;
     if (!converter_ || at < 0 || at >= paths_.size() || paths_[at] != path) {
         // First use, or FileList changed under the run: convert ahead from
@@ -19,13 +19,12 @@ ConversionOutcome WindowRunInput::Convert(qsizetype row, const QString& path, Ru
         first_ = row;
         converter_ = std::make_unique<StreamingConverter>(paths_, jobs_);
     }
-    if (!display) return converter_->Take(row - first_);
-    return converter_->Take(row - first_, [display] { return display->Yield(); });
+    return converter_->Take(row - first_, yield);
 }
 
 void WindowRunReport::Message(const QString& text) {
     // Rows added so far are on the screen while the box is open.
-    platform::FlushAll();
+    gui::FlushAll();
     dialogs_.ShowMessage(text, appTitle_);
 }
 
@@ -34,36 +33,36 @@ const QString kDoNotShowAgain = QStringLiteral("Do not show again during this ru
 void WindowRunReport::FileFailed(const QString& path, int line, const QString& description) {
     failures_ << path + QStringLiteral(": ") + description;
     if (quiet_) return;
-    platform::FlushAll();
-    const QString text = platform::ErrorBoxText(FailureNamingFile(description, path),
-                                                QString::fromLatin1(platform::kHandlerPrefix), location_, line);
+    gui::FlushAll();
+    const QString text = gui::ErrorBoxText(FailureNamingFile(description, path),
+                                                QString::fromLatin1(gui::kHandlerPrefix), location_, line);
     quiet_ = dialogs_.ShowMessageWithCheckBox(text, QStringLiteral("Application Error"),
-                                              platform::MessageIcon::Exclamation, kDoNotShowAgain);
+                                              gui::MessageIcon::Exclamation, kDoNotShowAgain);
 }
 
 void WindowRunReport::ShowSummary() {
     if (!quiet_ || failures_.isEmpty()) return;
-    platform::FlushAll();
+    gui::FlushAll();
     const qsizetype n = failures_.size();
     QString text = n == 1 ? QStringLiteral("1 file could not be converted:\r\r")
                           : QStringLiteral("%1 files could not be converted:\r\r").arg(n);
     text += failures_.mid(0, kListedFailures).join(u'\r');
     if (n > kListedFailures) text += QStringLiteral("\r... and %1 more.").arg(n - kListedFailures);
-    dialogs_.ShowMessageWithCopy(text, appTitle_, platform::MessageIcon::Exclamation, failures_.join(u'\n') + u'\n');
+    dialogs_.ShowMessageWithCopy(text, appTitle_, gui::MessageIcon::Exclamation, failures_.join(u'\n') + u'\n');
 }
 
 void WindowRunReport::BadNumber(int line, const QString&, const QString& description) {
-    platform::FlushAll();
+    gui::FlushAll();
     trap_.Report(description, line);
 }
 
-WindowRunDisplay::WindowRunDisplay(WindowPointer& pointer, platform::WindowStatus& status, const bool& stopRequested)
+WindowRunDisplay::WindowRunDisplay(WindowPointer& pointer, gui::WindowStatus& status, const bool& stopRequested)
     : pointer_(pointer), status_(status), stopRequested_(stopRequested) {
-    platform::RegisterFlush(this, [this](bool) { Show(); });
+    gui::RegisterFlush(this, [this](bool) { Show(); });
 }
 
 WindowRunDisplay::~WindowRunDisplay() {
-    platform::UnregisterFlush(this);
+    gui::UnregisterFlush(this);
     Show();
 }
 
@@ -82,12 +81,7 @@ void WindowRunDisplay::Show() {
     text_ = QString();
 }
 
-bool WindowRunDisplay::Yield() {
-    platform::YieldToEvents();
-    return !status_.Closing();
-}
-
-void RunLauncher::Launch(const QString& location, WindowPointer& pointer, platform::Dialogs& dialogs,
+void RunLauncher::Launch(const QString& location, WindowPointer& pointer, gui::Dialogs& dialogs,
                          const Run& run, const QStringList& matchTexts) {
     if (running_) {
         if (onStartIgnored) onStartIgnored();
@@ -100,10 +94,10 @@ void RunLauncher::Launch(const QString& location, WindowPointer& pointer, platfo
     {
         const int jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
         WindowRunInput input(s_.files, jobs);
-        ResultListSink results(s_.results);
+        commands::ResultListSink results(s_.results);
         WindowRunReport report(dialogs, location, s_.appTitle);
         WindowRunDisplay display(pointer, s_.status, stopRequested_);
-        run(RunParts{input, results, report, &display}, s_.options());
+        run(RunParts{input, results, report, display, gui::WindowYield(s_.status)}, s_.options());
         if (!s_.status.Closing()) report.ShowSummary();
     }
     s_.results.Flush();

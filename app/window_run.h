@@ -3,11 +3,12 @@
 //   WindowRunInput    FileList's rows, converted ahead on worker threads in
 //                     FileList order as plinthor-batch converts them; the
 //                     window keeps handling events while it waits
-//   ResultListSink    ResultList (extract/result_list_sink.h)
+//   ResultListSink    ResultList (commands/result_list_sink.h)
 //   WindowRunReport   message boxes, and the error box for the handler
 //   WindowRunDisplay  the busy pointer of the window that runs, the main
 //                     window's progress bar (shown once per time slice, not
-//                     at every file), yields, and Esc
+//                     at every file), and Esc
+// and the main window's Yield (gui::WindowYield).
 #pragma once
 
 #include <QString>
@@ -19,22 +20,23 @@
 #include "app/window_setup.h"
 #include "extract/run.h"
 #include "extract/streaming_converter.h"
-#include "platform/dialogs.h"
-#include "platform/error_trap.h"
-#include "platform/list_model.h"
-#include "platform/window_status.h"
+#include "gui/dialogs.h"
+#include "gui/error_trap.h"
+#include "gui/list_model.h"
+#include "gui/window_status.h"
+#include "platform/display.h"
 
 namespace plinthor::app {
 
 class WindowRunInput final : public RunInput {
 public:
-    WindowRunInput(const platform::ListModel& files, int jobs) : files_(files), jobs_(jobs) {}
+    WindowRunInput(const gui::ListModel& files, int jobs) : files_(files), jobs_(jobs) {}
     qsizetype FileCount() const override { return files_.Count(); }
     QString FilePath(qsizetype row) const override { return files_.Text(row); }
-    ConversionOutcome Convert(qsizetype row, const QString& path, RunDisplay* display) override;
+    ConversionOutcome Convert(qsizetype row, const QString& path, const Yield& yield) override;
 
 private:
-    const platform::ListModel& files_;
+    const gui::ListModel& files_;
     const int jobs_;
     // FileList from row `first_` on, as it was when the converter started;
     // made anew when the user changed FileList under the run.
@@ -49,7 +51,7 @@ private:
 // failed, with a button that copies the list.
 class WindowRunReport final : public RunReport {
 public:
-    WindowRunReport(platform::Dialogs& dialogs, const QString& location, QString appTitle)
+    WindowRunReport(gui::Dialogs& dialogs, const QString& location, QString appTitle)
         : dialogs_(dialogs), location_(location), trap_(dialogs, location), appTitle_(std::move(appTitle)) {}
     void Message(const QString& text) override;
     void FileFailed(const QString& path, int line, const QString& description) override;
@@ -62,28 +64,32 @@ public:
     static constexpr qsizetype kListedFailures = 100;
 
 private:
-    platform::Dialogs& dialogs_;
+    gui::Dialogs& dialogs_;
     QString location_;
-    platform::ErrorTrap trap_;
+    gui::ErrorTrap trap_;
     QString appTitle_;
     bool quiet_ = false;
     QStringList failures_;  // "path: description", in run order
 };
 
-class WindowRunDisplay final : public RunDisplay {
+// The Display of a run: the hourglass of the window that runs, and the main
+// window's progress bar.
+class WindowRunDisplay final : public Display {
 public:
-    WindowRunDisplay(WindowPointer& pointer, platform::WindowStatus& status, const bool& stopRequested);
+    WindowRunDisplay(WindowPointer& pointer, gui::WindowStatus& status, const bool& stopRequested);
     ~WindowRunDisplay() override;
+    bool Busy() const override { return pointer_.Busy(); }
     void SetBusy(bool busy) override { pointer_.Set(busy ? Pointer::Hourglass : Pointer::Default); }
     void SetProgress(int position, const QString& text) override;
-    bool Yield() override;
+    void SetProgressText(const QString& text) override { SetProgress(position_, text); }
+    void SetIdle() override { SetProgress(0, gui::kIdleProgressText); }
     bool StopRequested() const override { return stopRequested_; }
 
 private:
     void Show();
 
     WindowPointer& pointer_;
-    platform::WindowStatus& status_;
+    gui::WindowStatus& status_;
     const bool& stopRequested_;
     bool pending_ = false;
     int position_ = 0;
@@ -93,9 +99,9 @@ private:
 class RunLauncher {
 public:
     struct Services {
-        platform::ListModel& files;    // FileList
-        platform::ListModel& results;  // ResultList
-        platform::WindowStatus& status;  // the main window
+        gui::ListModel& files;    // FileList
+        gui::ListModel& results;  // ResultList
+        gui::WindowStatus& status;  // the main window
         std::function<RunOptions()> options;  // the run options as they are now
         QString appTitle;
     };
@@ -114,7 +120,7 @@ public:
     // is `pointer` and whose boxes are `dialogs`; `matchTexts` are what it
     // looks for. A click while another run goes on starts nothing:
     // onStartIgnored tells the user so.
-    void Launch(const QString& location, WindowPointer& pointer, platform::Dialogs& dialogs, const Run& run,
+    void Launch(const QString& location, WindowPointer& pointer, gui::Dialogs& dialogs, const Run& run,
                 const QStringList& matchTexts = {});
     // The last run's match.
     const RunMatch& LastMatch() const { return lastMatch_; }

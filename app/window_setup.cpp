@@ -14,8 +14,8 @@
 #include <algorithm>
 
 #include "app/window_run.h"
-#include "platform/list_view.h"
-#include "platform/message_box.h"
+#include "gui/list_view.h"
+#include "gui/message_box.h"
 
 namespace plinthor::app {
 
@@ -43,12 +43,12 @@ QFont ButtonFont(const QWidget* window) {
 }
 
 QRect TwipsRect(const QWidget* widget, int left, int top, int width, int height) {
-    using platform::TwipsToPixels;
+    using gui::TwipsToPixels;
     return {TwipsToPixels(left, widget), TwipsToPixels(top, widget), TwipsToPixels(width, widget),
             TwipsToPixels(height, widget)};
 }
 
-void SetFormFaceColor(QWidget* window) {
+void UseButtonFaceColour(QWidget* window) {
     const QColor face = window->palette().color(QPalette::Button);
     auto paint = [&face](QWidget* w) {
         QPalette p = w->palette();
@@ -64,7 +64,7 @@ void SetFormFaceColor(QWidget* window) {
 }
 
 QSize FittedClientSize(QSize wanted, QSize minimum, QSize room) {
-    const QSize most = room - platform::kWindowFrameAllowance;
+    const QSize most = room - gui::kWindowFrameAllowance;
     return {std::max(minimum.width(), std::min(wanted.width(), most.width())),
             std::max(minimum.height(), std::min(wanted.height(), most.height()))};
 }

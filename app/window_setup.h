@@ -30,7 +30,7 @@ QRect TwipsRect(const QWidget* widget, int left, int top, int width, int height)
 
 // Gives a window and its frames, check boxes, option buttons and labels the
 // system's button-face colour.
-void SetFormFaceColor(QWidget* window);
+void UseButtonFaceColour(QWidget* window);
 
 // The inside of a window as it opens: `wanted` (its designed size, or the
 // size the user left it at), no smaller than `minimum`, and with the window

@@ -68,9 +68,9 @@
 #include "app/document_view.h"
 #include "app/document_window.h"
 #include "app/main_window.h"
-#include "platform/dialogs.h"
-#include "platform/list_model.h"
-#include "platform/settings_store.h"
+#include "gui/dialogs.h"
+#include "gui/list_model.h"
+#include "gui/settings_store.h"
 #include "stall_sampler.h"
 #include "support/fake_platform.h"
 
@@ -228,41 +228,41 @@ void RunEvents(double ms, const std::function<bool()>& until = {}) {
 
 // Scripted answers; every box is recorded and printed at the end, so the
 // figures can be checked against what the commands told the user.
-class BenchDialogs : public plinthor::platform::Dialogs {
+class BenchDialogs : public plinthor::gui::Dialogs {
 public:
     std::deque<QString> inputs;
     std::deque<QString> saves;
     QStringList shown;
     int unanswered = 0;
 
-    void ShowMessage(const QString& text, const QString&, plinthor::platform::MessageIcon) override {
+    void ShowMessage(const QString& text, const QString&, plinthor::gui::MessageIcon) override {
         shown << QStringLiteral("message: ") + text.left(80);
     }
-    bool ShowMessageWithCheckBox(const QString& text, const QString&, plinthor::platform::MessageIcon,
+    bool ShowMessageWithCheckBox(const QString& text, const QString&, plinthor::gui::MessageIcon,
                                  const QString&) override {
         shown << QStringLiteral("message: ") + text.left(80);
         return false;
     }
-    void ShowMessageWithCopy(const QString& text, const QString&, plinthor::platform::MessageIcon,
+    void ShowMessageWithCopy(const QString& text, const QString&, plinthor::gui::MessageIcon,
                              const QString&) override {
         shown << QStringLiteral("message: ") + text.left(80);
     }
-    bool AskYesNo(const QString& text, const QString&, plinthor::platform::MessageIcon) override {
+    bool AskYesNo(const QString& text, const QString&, plinthor::gui::MessageIcon) override {
         shown << QStringLiteral("question (yes): ") + text.left(80);
         return true;
     }
     QString InputBox(const QString& prompt, const QString&) override { return Take(inputs, prompt); }
-    QStringList OpenFiles(const plinthor::platform::OpenFileRequest& request) override {
+    QStringList OpenFiles(const plinthor::gui::OpenFileRequest& request) override {
         Take(saves, request.title);
         return {};
     }
-    QString SaveFile(const plinthor::platform::SaveFileRequest& request) override { return Take(saves, request.title); }
+    QString SaveFile(const plinthor::gui::SaveFileRequest& request) override { return Take(saves, request.title); }
     QString PickFolder(const QString& instruction, const QString&) override {
         std::deque<QString> none;
         return Take(none, instruction);
     }
     // The secondary windows' boxes are scripted and recorded with these.
-    std::unique_ptr<plinthor::platform::Dialogs> Over(QWidget*) override;
+    std::unique_ptr<plinthor::gui::Dialogs> Over(QWidget*) override;
 
 private:
     QString Take(std::deque<QString>& answers, const QString& asked) {
@@ -277,34 +277,34 @@ private:
     }
 };
 
-class BenchDialogsOver final : public plinthor::platform::Dialogs {
+class BenchDialogsOver final : public plinthor::gui::Dialogs {
 public:
     explicit BenchDialogsOver(BenchDialogs& all) : all_(all) {}
-    void ShowMessage(const QString& t, const QString& ti, plinthor::platform::MessageIcon i) override {
+    void ShowMessage(const QString& t, const QString& ti, plinthor::gui::MessageIcon i) override {
         all_.ShowMessage(t, ti, i);
     }
-    bool ShowMessageWithCheckBox(const QString& t, const QString& ti, plinthor::platform::MessageIcon i,
+    bool ShowMessageWithCheckBox(const QString& t, const QString& ti, plinthor::gui::MessageIcon i,
                                  const QString& c) override {
         return all_.ShowMessageWithCheckBox(t, ti, i, c);
     }
-    void ShowMessageWithCopy(const QString& t, const QString& ti, plinthor::platform::MessageIcon i,
+    void ShowMessageWithCopy(const QString& t, const QString& ti, plinthor::gui::MessageIcon i,
                              const QString& c) override {
         all_.ShowMessageWithCopy(t, ti, i, c);
     }
-    bool AskYesNo(const QString& t, const QString& ti, plinthor::platform::MessageIcon i) override {
+    bool AskYesNo(const QString& t, const QString& ti, plinthor::gui::MessageIcon i) override {
         return all_.AskYesNo(t, ti, i);
     }
     QString InputBox(const QString& p, const QString& ti) override { return all_.InputBox(p, ti); }
-    QStringList OpenFiles(const plinthor::platform::OpenFileRequest& r) override { return all_.OpenFiles(r); }
-    QString SaveFile(const plinthor::platform::SaveFileRequest& r) override { return all_.SaveFile(r); }
+    QStringList OpenFiles(const plinthor::gui::OpenFileRequest& r) override { return all_.OpenFiles(r); }
+    QString SaveFile(const plinthor::gui::SaveFileRequest& r) override { return all_.SaveFile(r); }
     QString PickFolder(const QString& in, const QString& start) override { return all_.PickFolder(in, start); }
-    std::unique_ptr<plinthor::platform::Dialogs> Over(QWidget* w) override { return all_.Over(w); }
+    std::unique_ptr<plinthor::gui::Dialogs> Over(QWidget* w) override { return all_.Over(w); }
 
 private:
     BenchDialogs& all_;
 };
 
-std::unique_ptr<plinthor::platform::Dialogs> BenchDialogs::Over(QWidget*) {
+std::unique_ptr<plinthor::gui::Dialogs> BenchDialogs::Over(QWidget*) {
     return std::make_unique<BenchDialogsOver>(*this);
 }
 
@@ -468,7 +468,7 @@ int main(int argc, char* argv[]) {
     QDir().mkpath(scratch);
     // The workbook export writes under the temporary folder.
     qputenv("TMPDIR", QFile::encodeName(scratch));
-    plinthor::platform::SettingsStore settings(scratch + QStringLiteral("/settings.ini"));
+    plinthor::gui::SettingsStore settings(scratch + QStringLiteral("/settings.ini"));
     BenchDialogs dialogs;
     plinthor::testing::FakeClipboard clipboard;
     plinthor::testing::FakeShell shell;  // "a spreadsheet program is there"
@@ -650,7 +650,7 @@ int main(int argc, char* argv[]) {
     if (o.clear) bench.Click("clear", "PushButton9");
 
     if (!o.opsText.isEmpty()) {
-        plinthor::platform::ListModel& results = window.ResultList();
+        plinthor::gui::ListModel& results = window.ResultList();
         dialogs.inputs.push_back(o.opsText);
         bench.Click("filter", "PushButton19");  // Remove Results Containing X
 

@@ -61,7 +61,8 @@ public:
 
     qsizetype FileCount() const override { return files_.size(); }
     QString FilePath(qsizetype row) const override { return files_.value(row); }
-    ConversionOutcome Convert(qsizetype row, const QString& path, RunDisplay*) override {
+    // Nothing to yield to: the wait for a file blocks.
+    ConversionOutcome Convert(qsizetype row, const QString& path, const Yield&) override {
         // Started on first use: a run that stops at its message converts nothing.
         if (!converter_) converter_ = std::make_unique<StreamingConverter>(files_, jobs_);
         ConversionOutcome outcome = converter_->Take(row);
@@ -464,7 +465,8 @@ int RunBatch(const BatchOptions& options, BatchIo& io) {
         Output output(options, io);
         const std::unique_ptr<BatchSink> sink = MakeSink(options, output);
         BatchInput input(files, Jobs(options), io);
-        RunMode(options, items, RunParts{input, *sink, report, nullptr});
+        NoDisplay display;
+        RunMode(options, items, RunParts{input, *sink, report, display});
         if (io.progress) io.progress->Clear();
         if (report.MessageShown()) {
             sink->Abandon();

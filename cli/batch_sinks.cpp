@@ -216,7 +216,8 @@ void AlignedSink::Finish() {
     if (form_ == Form::TextFile) {
         for (std::size_t k = 0; k < widths.size(); ++k)
             widths[k] = std::max(widths[k], table.Header(static_cast<int>(k)).size());
-        const output::SaveOutcome saved = output::WriteAlignedText(table, widths, out_, name_, {});
+        NoDisplay nothingShown;
+        const output::SaveOutcome saved = output::WriteAlignedText(table, widths, out_, name_, nothingShown);
         if (!saved.Saved()) throw OutputError(CannotWrite(name_, saved.description));
         return;
     }

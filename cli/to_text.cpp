@@ -85,7 +85,7 @@ ToTextReport ConvertFilesToText(const QString& outputDir, const QStringList& inp
             continue;
         }
         bool written = out.IsOpen();
-        const std::unique_ptr<TextPieces> text = outcome.TakeText();
+        const std::unique_ptr<TextPieces> text = std::move(outcome.pieces);
         QStringEncoder encode(QStringConverter::Utf8);
         QStringView piece;
         // A write that fails ends the file; the rest of its text is not wanted.

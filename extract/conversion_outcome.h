@@ -1,5 +1,5 @@
-// ConversionOutcome: what converting one file gave a run: its text (whole,
-// or as pieces while it is being converted), or why it failed.
+// ConversionOutcome: what converting one file gave a run: its text as
+// pieces (while it is being converted), or why it failed.
 #pragma once
 
 #include <QString>
@@ -13,18 +13,8 @@ namespace plinthor {
 struct ConversionOutcome {
     bool ok = false;
     bool abandoned = false;  // the caller stopped waiting
-    QString text;            // the whole text, unless it comes as `pieces`
-    std::unique_ptr<TextPieces> pieces;
+    std::unique_ptr<TextPieces> pieces;  // the text, when ok
     QString error;  // the failure's description when !ok
-
-    // The text, whichever way it came (once).
-    std::unique_ptr<TextPieces> TakeText();
 };
-
-class RtfFileConverter;
-
-// Converts `path` whole with `converter`, every failure becoming the
-// outcome's error.
-ConversionOutcome ConvertToOutcome(RtfFileConverter& converter, const QString& path);
 
 }  // namespace plinthor

@@ -42,21 +42,21 @@ bool AddHitsOfLine(QStringView line, qsizetype lineOffset, const std::vector<Mat
 }
 
 std::optional<DocumentText> LoadDocumentText(const QString& path, const std::vector<Matcher>& matchers,
-                                             const std::function<bool()>& cancelled) {
+                                             const Yield& yield) {
     DocumentText doc;
     doc.path = path;
     {
         StreamingConverter converter({path}, 1);
-        ConversionOutcome outcome = converter.Take(0, [&cancelled] { return !cancelled(); });
+        ConversionOutcome outcome = converter.Take(0, yield);
         if (outcome.abandoned) return std::nullopt;
         if (!outcome.ok) {
             doc.failure = outcome.error;
             return doc;
         }
-        const std::unique_ptr<TextPieces> pieces = outcome.TakeText();
+        const std::unique_ptr<TextPieces> pieces = std::move(outcome.pieces);
         QStringView piece;
         while (pieces->Next(piece)) {
-            if (cancelled()) return std::nullopt;
+            if (!yield()) return std::nullopt;
             doc.text.append(piece);
         }
         doc.failure = pieces->Failure();
@@ -65,7 +65,7 @@ std::optional<DocumentText> LoadDocumentText(const QString& path, const std::vec
     const QStringView text(doc.text);
     qsizetype start = 0;
     for (qsizetype n = 0;; ++n) {
-        if ((n & 0xFFF) == 0xFFF && cancelled()) return std::nullopt;
+        if ((n & 0xFFF) == 0xFFF && !yield()) return std::nullopt;
         const qsizetype end = text.indexOf(u"\r\n", start);
         const qsizetype stop = end < 0 ? text.size() : end;
         doc.lineStarts.push_back(start);

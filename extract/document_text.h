@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "extract/matcher.h"
+#include "platform/yield.h"
 
 namespace plinthor {
 
@@ -34,10 +35,10 @@ struct DocumentText {
 };
 
 // Converts `path` and finds every hit of `matchers` on every line (as the
-// line modes look at lines). Gives nothing once `cancelled()` answers true;
-// it is asked between pieces of text and every few thousand lines.
+// line modes look at lines). Gives nothing once `yield` says stop; it is
+// asked between pieces of text and every few thousand lines.
 std::optional<DocumentText> LoadDocumentText(const QString& path, const std::vector<Matcher>& matchers,
-                                             const std::function<bool()>& cancelled);
+                                             const Yield& yield);
 
 // The hits of `matchers` in one line, sorted by start; empty hits are left
 // out. At most `limit` are added to `hits`; true when the line had more.

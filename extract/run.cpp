@@ -10,8 +10,6 @@
 
 namespace plinthor {
 
-using platform::kIdleProgressText;
-
 QList<ResultColumn> StartupResultColumns() { return {{QStringLiteral("Results"), 7300}}; }
 
 QList<ResultColumn> ResultColumns(bool showSource) {
@@ -62,45 +60,42 @@ struct FileLoop {
 template <class PerFile>
 bool ForEachFile(const RunParts& parts, const FileLoop& loop, PerFile&& perFile) {
     RunInput& input = parts.input;
-    RunDisplay* display = parts.display;
+    Display& display = parts.display;
     const qsizetype n = input.FileCount();
     for (qsizetype i = 0; i < n; ++i) {
         // Rows removed during the run leave nothing more to do.
-        if (i >= input.FileCount() || (display && display->StopRequested())) break;
+        if (i >= input.FileCount() || display.StopRequested()) break;
         const QString path = input.FilePath(i);
         switch (loop.progress) {
         case FileLoop::Progress::ProcessingText:
-            if (display)
-                display->SetProgress(ProgressPosition(i + 1, input.FileCount()),
-                                     QStringLiteral("Processing: ") + FileNameOfPath(path));
+            display.SetProgress(ProgressPosition(i + 1, input.FileCount()),
+                                QStringLiteral("Processing: ") + FileNameOfPath(path));
             break;
         case FileLoop::Progress::PositionOnly:
-            if (display) {
-                display->SetBusy(true);
-                display->SetProgress(ProgressPosition(i + 1, input.FileCount()), QString());
-            }
+            display.SetBusy(true);
+            display.SetProgress(ProgressPosition(i + 1, input.FileCount()), QString());
             break;
         case FileLoop::Progress::Header:
             parts.results.SetLookingAt(path);
             break;
         }
-        if (display && !display->Yield()) return false;
-        if (display) display->SetBusy(true);
-        ConversionOutcome converted = input.Convert(i, path, display);
+        if (!parts.yield()) return false;
+        display.SetBusy(true);
+        ConversionOutcome converted = input.Convert(i, path, parts.yield);
         if (converted.abandoned) return false;
         if (!converted.ok) {
             parts.report.FileFailed(path, loop.convertLine, converted.error);
         } else {
-            const std::unique_ptr<TextPieces> text = converted.TakeText();
+            const std::unique_ptr<TextPieces> text = std::move(converted.pieces);
             if (!perFile(path, *text)) return false;
             // A conversion that failed part-way keeps the rows its text gave.
             if (const QString failure = text->Failure(); !failure.isEmpty())
                 parts.report.FileFailed(path, loop.convertLine, failure);
         }
-        if (loop.progress == FileLoop::Progress::PositionOnly && display) {
+        if (loop.progress == FileLoop::Progress::PositionOnly) {
             // This mode resets its display after every file.
-            display->SetBusy(false);
-            display->SetProgress(0, kIdleProgressText);
+            display.SetBusy(false);
+            display.SetIdle();
         }
     }
     return true;
@@ -109,9 +104,8 @@ bool ForEachFile(const RunParts& parts, const FileLoop& loop, PerFile&& perFile)
 // Calls `perLine(line, lineNumber)` for each line of `text`, yielding before
 // each; false when the run ended early.
 template <class PerLine>
-bool ForEachLineYielding(RunDisplay* display, TextPieces& text, PerLine&& perLine) {
+bool ForEachLineYielding(const Yield& yield, TextPieces& text, PerLine&& perLine) {
     qsizetype lineNumber = 0;
-    const auto yield = [display] { return !display || display->Yield(); };
     return ForEachLine(
         text,
         [&](QStringView line) {
@@ -121,10 +115,9 @@ bool ForEachLineYielding(RunDisplay* display, TextPieces& text, PerLine&& perLin
         yield);
 }
 
-void RunEnd(RunDisplay* display) {
-    if (!display) return;
-    display->SetBusy(false);
-    display->SetProgress(0, kIdleProgressText);
+void RunEnd(Display& display) {
+    display.SetBusy(false);
+    display.SetIdle();
 }
 
 // The checks of the modes with a text to fill out: the results are left
@@ -191,7 +184,7 @@ void RunAllLines(const RunParts& parts, const RunOptions& options) {
     parts.results.SetLayout(options.showSource);
     ResultAdder adder(parts.results, options);
     const bool finished = ForEachFile(parts, FileLoop{}, [&](const QString& path, TextPieces& text) {
-        return ForEachLineYielding(parts.display, text,
+        return ForEachLineYielding(parts.yield, text,
                                    [&](QStringView line, qsizetype number) {
                                        return adder.Add(path, line, number) && adder.LineDone(line, number);
                                    }) &&
@@ -212,7 +205,7 @@ void RunContaining(const RunParts& parts, const RunOptions& options, bool contai
     loop.convertLine = kContainingConvert;
     LineForms forms;
     const bool finished = ForEachFile(parts, loop, [&](const QString& path, TextPieces& text) {
-        return ForEachLineYielding(parts.display, text, [&](QStringView line, qsizetype number) {
+        return ForEachLineYielding(parts.yield, text, [&](QStringView line, qsizetype number) {
             // The box may change during the run; compile it only when it did.
             if (const QString current = boxText(); current != lastText) {
                 lastText = current;
@@ -230,7 +223,7 @@ void RunContaining(const RunParts& parts, const RunOptions& options, bool contai
 
 void RunByNumber(const RunParts& parts, const RunOptions& options, const QString& numbers) {
     if (!StartRun(parts, options, numbers.isEmpty(), kFillOutTextMessage)) return;
-    if (parts.display) parts.display->SetBusy(true);
+    parts.display.SetBusy(true);
     // Built once per run, before any file is read; a bad piece is reported
     // and still matches by its leading number.
     const std::vector<NumberEntry> entries = ParseNumberList(numbers, [&](const QString& piece, const QString& error) {
@@ -240,7 +233,7 @@ void RunByNumber(const RunParts& parts, const RunOptions& options, const QString
     FileLoop loop;
     loop.convertLine = kByNumberConvert;
     const bool finished = ForEachFile(parts, loop, [&](const QString& path, TextPieces& text) {
-        return ForEachLineYielding(parts.display, text,
+        return ForEachLineYielding(parts.yield, text,
                                    [&](QStringView line, qsizetype number) {
                                        return (!LineSelected(entries, number) || adder.Add(path, line, number)) &&
                                               adder.LineDone(line, number);
@@ -264,7 +257,6 @@ void RunBetween(const RunParts& parts, const RunOptions& options, const std::fun
     FileLoop loop;
     loop.progress = FileLoop::Progress::PositionOnly;
     loop.convertLine = kBetweenConvert;
-    RunDisplay* display = parts.display;
     ForEachFile(parts, loop, [&](const QString& path, TextPieces& pieces) {
         // X and Y as they are now; compiled again only when they changed.
         QString ignored;
@@ -284,7 +276,7 @@ void RunBetween(const RunParts& parts, const RunOptions& options, const std::fun
         LineOfOffset lineOf(text);
         return ForEachPieceBetween(text, *xMatcher, *yMatcher,
                                    [&](QStringView piece, qsizetype offset) {
-                                       if (display && !display->Yield()) return false;
+                                       if (!parts.yield()) return false;
                                        return piece.isEmpty() || adder.Add(path, piece, lineOf(offset));
                                    }) &&
                adder.FileDone();
@@ -300,15 +292,15 @@ bool RunTextSet(const RunParts& parts, const RunOptions& options, const std::fun
         parts.report.Message(kNoFilesMessage);
         return false;
     }
-    RunDisplay* display = parts.display;
-    if (display) display->SetBusy(true);
+    Display& display = parts.display;
+    display.SetBusy(true);
     const auto finish = [&] {
-        if (display) display->SetBusy(false);
+        display.SetBusy(false);
         parts.results.SetLookingAt(QString());
     };
     QStringList lastItems = items();
     if (lastItems.isEmpty()) {
-        if (display) display->SetBusy(false);
+        display.SetBusy(false);
         parts.report.Message(kFillOutTextSetMessage);
         finish();
         return true;
@@ -328,7 +320,7 @@ bool RunTextSet(const RunParts& parts, const RunOptions& options, const std::fun
     QString refusal;
     std::optional<std::vector<Matcher>> matchers = compile(lastItems, refusal);
     if (!matchers) {
-        if (display) display->SetBusy(false);
+        display.SetBusy(false);
         parts.report.Message(refusal);
         return false;
     }
@@ -340,7 +332,7 @@ bool RunTextSet(const RunParts& parts, const RunOptions& options, const std::fun
     loop.convertLine = kTextSetConvert;
     LineForms forms;
     const bool finished = ForEachFile(parts, loop, [&](const QString& path, TextPieces& text) {
-        return ForEachLineYielding(display, text, [&](QStringView line, qsizetype number) {
+        return ForEachLineYielding(parts.yield, text, [&](QStringView line, qsizetype number) {
             if (QStringList current = items(); current != lastItems) {
                 QString ignored;
                 if (std::optional<std::vector<Matcher>> changed = compile(current, ignored)) matchers = std::move(changed);

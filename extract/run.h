@@ -2,13 +2,16 @@
 // progress, busy pointer, conversion, line split, result add with the two
 // options, run end) and the six modes.
 //
-// A run meets the world through four small roles, so the same run works in
-// the window, in the batch command and in tests:
+// A run meets the world through small roles, so the same run works in the
+// window, in the batch command and in tests:
 //   RunInput    the input files (read afresh at every step) and their texts
 //   ResultSink  where the results go, in order; it can say "stop"
 //   RunReport   messages and failures (message boxes, or error lines)
-//   RunDisplay  progress, the busy pointer and yields: the window's alone,
-//               a run without one shows nothing and never yields
+//   Display     the busy pointer, the progress bar and Esc
+//               (platform/display.h): the window's, or the batch's
+//               NoDisplay
+//   Yield       the window's turn to handle its events, before every file
+//               and line; false ends the run at once (platform/yield.h)
 #pragma once
 
 #include <QList>
@@ -20,34 +23,20 @@
 
 #include "extract/conversion_outcome.h"
 #include "extract/options.h"
-#include "platform/window_status.h"
+#include "platform/display.h"
+#include "platform/yield.h"
 
 namespace plinthor {
-
-class RunDisplay {
-public:
-    virtual ~RunDisplay() = default;
-    // The busy pointer (hourglass) of the window that runs.
-    virtual void SetBusy(bool busy) = 0;
-    // The progress bar: position 0..100 and its text; a null text moves the
-    // bar and keeps its text.
-    virtual void SetProgress(int position, const QString& text) = 0;
-    // Lets the window handle its events (cheap: time-sliced). False when the
-    // run must end at once: the window is closing.
-    virtual bool Yield() = 0;
-    // True once the user asked the run to stop: it ends after the file it is
-    // reading, as a run that came to its end (results kept, display idle).
-    virtual bool StopRequested() const = 0;
-};
 
 class RunInput {
 public:
     virtual ~RunInput() = default;
     virtual qsizetype FileCount() const = 0;
     virtual QString FilePath(qsizetype row) const = 0;
-    // The text of file `row`, whose path is `path`. With a `display`, the
-    // window keeps handling its events while the text is not ready yet.
-    virtual ConversionOutcome Convert(qsizetype row, const QString& path, RunDisplay* display) = 0;
+    // The text of file `row`, whose path is `path`, yielding while it is not
+    // ready yet. An outcome that is `abandoned` ends the run (`yield` said
+    // stop).
+    virtual ConversionOutcome Convert(qsizetype row, const QString& path, const Yield& yield) = 0;
 };
 
 // One result: its text, the line of its file's converted text where it
@@ -94,7 +83,8 @@ struct RunParts {
     RunInput& input;
     ResultSink& results;
     RunReport& report;
-    RunDisplay* display = nullptr;
+    Display& display;
+    Yield yield = kNoYield;
 };
 
 inline const QString kNoFilesMessage = QStringLiteral("No files added.");

@@ -88,6 +88,20 @@ private:
     qsizetype limit_;
 };
 
+// A file asked for again: converted here, whole.
+ConversionOutcome ConvertHere(const QString& path) {
+    ConversionOutcome outcome;
+    try {
+        RtfFileConverter converter;
+        outcome.pieces = std::make_unique<WholeText>(converter.Convert(path));
+        outcome.ok = true;
+    } catch (const std::exception& e) {
+        // Out of memory on a huge file must not take the whole run down.
+        outcome.error = DescriptionOf(e);
+    }
+    return outcome;
+}
+
 }  // namespace
 
 StreamingConverter::StreamingConverter(QStringList paths, int jobs, Limits limits)
@@ -117,7 +131,11 @@ StreamingConverter::~StreamingConverter() {
     for (std::thread& worker : workers_) worker.join();
 }
 
-ConversionOutcome StreamingConverter::Take(qsizetype index, const std::function<bool()>& whileWaiting) {
+ConversionOutcome StreamingConverter::Take(qsizetype index) { return Wait(index, nullptr); }
+
+ConversionOutcome StreamingConverter::Take(qsizetype index, const Yield& yield) { return Wait(index, &yield); }
+
+ConversionOutcome StreamingConverter::Wait(qsizetype index, const Yield* yield) {
     ConversionOutcome outcome;
     if (index < 0 || index >= paths_.size()) {
         outcome.error = QStringLiteral("no file number %1 in the list").arg(index + 1);
@@ -129,8 +147,7 @@ ConversionOutcome StreamingConverter::Take(qsizetype index, const std::function<
         if (index < wanted_) {
             // Already taken or skipped: convert it again, here.
             lock.unlock();
-            RtfFileConverter converter;
-            return ConvertToOutcome(converter, paths_[index]);
+            return ConvertHere(paths_[index]);
         }
         // Files skipped are not wanted any more.
         for (auto it = jobs_.begin(); it != jobs_.end() && it->first < index;) {
@@ -150,13 +167,13 @@ ConversionOutcome StreamingConverter::Take(qsizetype index, const std::function<
         room_.notify_all();
         const auto stopWaiting = qScopeGuard([this] { waitingFor_ = -1; });
         while (jobs_.count(index) == 0) {
-            if (!whileWaiting) {
+            if (!yield) {
                 ready_.wait(lock, [&] { return jobs_.count(index) != 0; });
                 break;
             }
             ready_.wait_for(lock, std::chrono::milliseconds(5));
             lock.unlock();
-            const bool goOn = whileWaiting();
+            const bool goOn = (*yield)();
             lock.lock();
             if (!goOn) {
                 outcome.abandoned = true;
@@ -175,9 +192,9 @@ ConversionOutcome StreamingConverter::Take(qsizetype index, const std::function<
     std::unique_lock jobLock(job->mutex);
     while (!job->changed.wait_for(jobLock, std::chrono::milliseconds(5),
                                   [&] { return !job->pieces.empty() || job->done; })) {
-        if (!whileWaiting) continue;
+        if (!yield) continue;
         jobLock.unlock();
-        const bool goOn = whileWaiting();
+        const bool goOn = (*yield)();
         jobLock.lock();
         if (!goOn) {
             job->cancelled = true;  // its worker must not wait for a reader

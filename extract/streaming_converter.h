@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "extract/conversion_outcome.h"
+#include "platform/yield.h"
 
 namespace plinthor {
 
@@ -40,19 +41,19 @@ public:
     StreamingConverter(const StreamingConverter&) = delete;
     StreamingConverter& operator=(const StreamingConverter&) = delete;
 
-    qsizetype Count() const { return paths_.size(); }
-
     // File `index`: failed, or its text as pieces (waiting for them as
     // needed). Indexes must not go down from one call to the next; a file
     // skipped is dropped. A file asked for again is converted again, here.
-    ConversionOutcome Take(qsizetype index) { return Take(index, {}); }
-    // The same; while the file has not started, `whileWaiting` runs every few
-    // milliseconds, and when it returns false the outcome is abandoned.
-    ConversionOutcome Take(qsizetype index, const std::function<bool()>& whileWaiting);
+    ConversionOutcome Take(qsizetype index);
+    // The same, yielding every few milliseconds while the file has not
+    // started; when `yield` says stop, the outcome is abandoned.
+    ConversionOutcome Take(qsizetype index, const Yield& yield);
 
 private:
     struct Job;
     class Pieces;
+    // `yield` empty: wait without yielding.
+    ConversionOutcome Wait(qsizetype index, const Yield* yield);
     void Work();
 
     const QStringList paths_;

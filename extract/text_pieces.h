@@ -11,6 +11,8 @@
 #include <memory>
 #include <utility>
 
+#include "platform/yield.h"
+
 namespace plinthor {
 
 class TextPieces {
@@ -44,11 +46,11 @@ private:
 QString JoinPieces(TextPieces& pieces);
 
 // Calls `f(line)` for each line, first to last, until `f` returns false.
-// k separators give k + 1 lines; an empty text gives none. `betweenPieces()`
-// runs after each piece (a line of megabytes spans many) and stops it too
-// when it returns false. False when stopped.
-template <class F, class G>
-bool ForEachLine(TextPieces& pieces, F&& f, G&& betweenPieces) {
+// k separators give k + 1 lines; an empty text gives none. `yield` runs
+// after each piece (a line of megabytes spans many) and stops it too when it
+// returns false. False when stopped.
+template <class F>
+bool ForEachLine(TextPieces& pieces, F&& f, const Yield& yield = kNoYield) {
     QString carry;          // the start of a line that began in an earlier piece
     bool any = false;       // some text was seen
     QStringView piece;
@@ -77,14 +79,9 @@ bool ForEachLine(TextPieces& pieces, F&& f, G&& betweenPieces) {
             start = end + 2;
         }
         carry.append(piece.mid(start));
-        if (!betweenPieces()) return false;
+        if (!yield()) return false;
     }
     return !any || f(QStringView(carry));
-}
-
-template <class F>
-bool ForEachLine(TextPieces& pieces, F&& f) {
-    return ForEachLine(pieces, std::forward<F>(f), [] { return true; });
 }
 
 }  // namespace plinthor

@@ -249,7 +249,6 @@ public:
 private:
     bool Yield(int line) {
         line_ = line;
-        if (!hooks_.yield) return true;
         // A failing yield is reported and the walk goes on, as after any
         // failed step of the collector.
         try {
@@ -407,7 +406,7 @@ QStringList FolderTree(const QString& folder, const ScanHooks& hooks) {
 void ForEachTakenFile(const QStringList& tree, const QString& pattern, const ScanHooks& hooks,
                       const std::function<void(const QString&)>& take) {
     for (const QString& entry : tree) {
-        if (hooks.yield && !hooks.yield()) return;
+        if (!hooks.yield()) return;
         const QString folder = entry.chopped(entry.isEmpty() ? 0 : 1);
         const QString prefix = folder + QChar(kPathSeparator);
         for (const QString& name : MatchingFiles(folder, pattern, hooks)) {

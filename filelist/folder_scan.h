@@ -19,6 +19,8 @@
 
 #include <functional>
 
+#include "platform/yield.h"
+
 namespace plinthor {
 
 enum FileAttribute : int {
@@ -76,7 +78,7 @@ QStringList ListMatchingFiles(const QString& folder, const QString& pattern);
 struct ScanHooks {
     // Called once per folder examined and once per subfolder seen; false
     // abandons the walk (the window is closing).
-    std::function<bool()> yield;
+    Yield yield = kNoYield;
     // A failure of the walk itself (not of listing a folder), with the label
     // of the step it happened in; the walk goes on with its next step.
     std::function<void(int line, const QString& description)> error;

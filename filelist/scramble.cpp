@@ -1,6 +1,6 @@
 #include "filelist/scramble.h"
 
-#include "platform/error_trap.h"
+#include "platform/error.h"
 
 namespace plinthor {
 namespace {

@@ -4,7 +4,7 @@
 
 namespace plinthor::output {
 
-std::optional<std::vector<qsizetype>> ColumnWidths(const ResultTable& table, Headers headers, const Pace& pace) {
+std::optional<std::vector<qsizetype>> ColumnWidths(const ResultTable& table, Headers headers, const Yield& yield) {
     const int columns = table.ColumnCount();
     std::vector<qsizetype> widths;
     widths.reserve(static_cast<std::size_t>(columns));
@@ -12,7 +12,7 @@ std::optional<std::vector<qsizetype>> ColumnWidths(const ResultTable& table, Hea
         qsizetype w = headers == Headers::Counted ? table.Header(k).size() : 0;
         const qsizetype n = table.RowCount();
         for (qsizetype r = 0; r < n && r < table.RowCount(); ++r) {
-            if (!pace()) return std::nullopt;
+            if (!yield()) return std::nullopt;
             w = std::max(w, table.Cell(r, k).size());
         }
         widths.push_back(w);
@@ -33,14 +33,14 @@ QString HeaderLine(const ResultTable& table, const std::vector<qsizetype>& width
 }
 
 bool AppendRowLine(QString& out, const ResultTable& table, qsizetype row, const std::vector<qsizetype>& widths,
-                   const Pace& pace) {
+                   const Yield& yield) {
     if (table.IsSeparator(row)) {
         out += kSeparatorLine + kLineEnd;
         return true;
     }
     const qsizetype start = out.size();
     for (std::size_t k = 0; k < widths.size(); ++k) {
-        if (!pace()) {
+        if (!yield()) {
             out.truncate(start);
             return false;
         }
@@ -51,10 +51,10 @@ bool AppendRowLine(QString& out, const ResultTable& table, qsizetype row, const 
 }
 
 bool AppendClipboardLine(QString& out, const ResultTable& table, qsizetype row, const std::vector<qsizetype>& widths,
-                         const Pace& pace) {
-    if (table.IsSeparator(row)) return AppendRowLine(out, table, row, widths, pace);
+                         const Yield& yield) {
+    if (table.IsSeparator(row)) return AppendRowLine(out, table, row, widths, yield);
     const qsizetype start = out.size();
-    if (!AppendRowLine(out, table, row, widths, pace)) return false;
+    if (!AppendRowLine(out, table, row, widths, yield)) return false;
     // The last column is not filled: drop its tab, then the spaces before
     // it (its own fill and any the cell ended with), never a tab.
     out.chop(kLineEnd.size() + 1);
@@ -65,14 +65,14 @@ bool AppendClipboardLine(QString& out, const ResultTable& table, qsizetype row, 
     return true;
 }
 
-std::optional<QString> ClipboardText(const ResultTable& table, const Pace& pace) {
+std::optional<QString> ClipboardText(const ResultTable& table, const Yield& yield) {
     if (table.RowCount() == 0) return QString();
-    const auto widths = ColumnWidths(table, Headers::Ignored, pace);
+    const auto widths = ColumnWidths(table, Headers::Ignored, yield);
     if (!widths) return std::nullopt;
     QString text;
     const qsizetype n = table.RowCount();
     for (qsizetype r = 0; r < n && r < table.RowCount(); ++r)
-        if (!pace() || !AppendClipboardLine(text, table, r, *widths, pace)) return std::nullopt;
+        if (!yield() || !AppendClipboardLine(text, table, r, *widths, yield)) return std::nullopt;
     return text;
 }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "output/result_table.h"
+#include "platform/yield.h"
 
 namespace plinthor::output {
 
@@ -22,9 +23,9 @@ inline const QString kLineEnd = QStringLiteral("\r\n");
 enum class Headers { Counted, Ignored };
 
 // The width of each column: its longest cell (and header, when counted).
-// Empty when `pace` stopped the pass.
+// Empty when `yield` stopped the pass.
 std::optional<std::vector<qsizetype>> ColumnWidths(const ResultTable& table, Headers headers,
-                                                   const Pace& pace = kNoPause);
+                                                   const Yield& yield = kNoYield);
 
 // Appends `cell`, the spaces that fill it to `width` and a tab. A cell longer
 // than its width (the list changed after the widths were taken) gets no
@@ -38,20 +39,20 @@ QString HeaderLine(const ResultTable& table, const std::vector<qsizetype>& width
 inline const QString kSeparatorLine = QStringLiteral("--");
 
 // Appends row `row` of the text file, with its line end (a separator row is
-// kSeparatorLine in both forms). False when `pace` stopped it halfway
+// kSeparatorLine in both forms). False when `yield` stopped it halfway
 // (nothing is appended then).
 bool AppendRowLine(QString& out, const ResultTable& table, qsizetype row, const std::vector<qsizetype>& widths,
-                   const Pace& pace = kNoPause);
+                   const Yield& yield = kNoYield);
 
 // Appends row `row` of the clipboard text, with its line end: the last
 // column is not filled, so the line loses its last tab and the spaces
-// before it (never a tab). False when `pace` stopped it halfway (nothing is
+// before it (never a tab). False when `yield` stopped it halfway (nothing is
 // appended then).
 bool AppendClipboardLine(QString& out, const ResultTable& table, qsizetype row, const std::vector<qsizetype>& widths,
-                         const Pace& pace = kNoPause);
+                         const Yield& yield = kNoYield);
 
 // The whole clipboard text: one line per row, each ending in CR LF; empty
-// for an empty list. Empty optional when `pace` stopped it.
-std::optional<QString> ClipboardText(const ResultTable& table, const Pace& pace = kNoPause);
+// for an empty list. Empty optional when `yield` stopped it.
+std::optional<QString> ClipboardText(const ResultTable& table, const Yield& yield = kNoYield);
 
 }  // namespace plinthor::output

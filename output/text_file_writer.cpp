@@ -24,25 +24,28 @@ SaveOutcome Failed(int line, const QString& description, const QString& fallback
 // the window need not hear about the rest.
 class Progress {
 public:
-    explicit Progress(const SaveHooks& hooks) : hooks_(hooks) {}
-    bool Shown() const { return static_cast<bool>(hooks_.progress); }
+    Progress(Display& display, const Yield& yield) : display_(display), yield_(yield) {}
     void Set(int position, const QString& text) {
-        if (!Shown() || (position == position_ && text == text_)) return;
+        if (position == position_ && text == text_) return;
         position_ = position;
         text_ = text;
-        hooks_.progress(position, text);
+        display_.SetProgress(position, text);
     }
     // The bar's own steps yield before and after they move it.
     bool Step(int position, const QString& text) {
-        if (!Shown()) return true;
-        if (!hooks_.pace()) return false;
+        if (!yield_()) return false;
         Set(position, text);
-        return hooks_.pace();
+        return yield_();
     }
-    void Idle() { Set(0, platform::kIdleProgressText); }
+    void Idle() {
+        display_.SetIdle();
+        position_ = -1;
+        text_.clear();
+    }
 
 private:
-    const SaveHooks& hooks_;
+    Display& display_;
+    const Yield& yield_;
     int position_ = -1;
     QString text_;
 };
@@ -84,13 +87,13 @@ int RowProgress(qsizetype row, qsizetype rowCount) {
 }
 
 SaveOutcome WriteAlignedText(const ResultTable& table, const std::vector<qsizetype>& widths, QIODevice& device,
-                             const QString& fileName, const SaveHooks& hooks) {
+                             const QString& fileName, Display& display, const Yield& yield) {
     const QString cannotWrite = QStringLiteral("Cannot write the file ") + fileName;
-    Progress progress(hooks);
+    Progress progress(display, yield);
     ChunkedWriter out(device);
 
     for (std::size_t k = 0; k < widths.size(); ++k)
-        if (!hooks.pace()) return Stopped();
+        if (!yield()) return Stopped();
     out.Buffer() += HeaderLine(table, widths);
     if (!out.FlushIfFull()) return Failed(save_step::kHeader, device.errorString(), cannotWrite);
     QString text = WritingText(fileName);
@@ -98,27 +101,25 @@ SaveOutcome WriteAlignedText(const ResultTable& table, const std::vector<qsizety
 
     const qsizetype n = table.RowCount();
     for (qsizetype r = 0; r < n && r < table.RowCount(); ++r) {
-        if (!hooks.pace() || !AppendRowLine(out.Buffer(), table, r, widths, hooks.pace)) return Stopped();
-        if (progress.Shown()) {
-            if ((r + 1) % 1000 == 0) text = WritingText(fileName, r + 1);
-            progress.Set(RowProgress(r + 1, table.RowCount()), text);
-        }
+        if (!yield() || !AppendRowLine(out.Buffer(), table, r, widths, yield)) return Stopped();
+        if ((r + 1) % 1000 == 0) text = WritingText(fileName, r + 1);
+        progress.Set(RowProgress(r + 1, table.RowCount()), text);
         if (!out.FlushIfFull()) return Failed(save_step::kRows, device.errorString(), cannotWrite);
     }
     if (!out.Flush()) return Failed(save_step::kRows, device.errorString(), cannotWrite);
     return {};
 }
 
-SaveOutcome SaveAlignedText(const ResultTable& table, const QString& path, const SaveHooks& hooks) {
+SaveOutcome SaveAlignedText(const ResultTable& table, const QString& path, Display& display, const Yield& yield) {
     const QString fileName = FileNameOfPath(path);
-    Progress progress(hooks);
+    Progress progress(display, yield);
     const auto finish = [&progress](SaveOutcome outcome) {
         progress.Idle();
         return outcome;
     };
 
     if (!progress.Step(1, WritingText(fileName))) return finish(Stopped());
-    const auto widths = ColumnWidths(table, Headers::Counted, hooks.pace);
+    const auto widths = ColumnWidths(table, Headers::Counted, yield);
     if (!widths) return finish(Stopped());
     if (!progress.Step(10, WritingText(fileName))) return finish(Stopped());
 
@@ -126,17 +127,22 @@ SaveOutcome SaveAlignedText(const ResultTable& table, const QString& path, const
     if (!file.IsOpen())
         return finish(Failed(save_step::kCreate, file.ErrorDescription(), QStringLiteral("Cannot create the file ") + path));
     platform::OutputDevice device(file);
-    const SaveOutcome written = WriteAlignedText(table, *widths, device, fileName, hooks);
+    const SaveOutcome written = WriteAlignedText(table, *widths, device, fileName, display, yield);
     if (!written.Saved()) {
         file.Cancel();
         return finish(written);
     }
     // The disk may take a while to hold a large file (it is synced before it
     // takes its name).
-    if (!RunBesidePacing([&file] { return file.Commit(); }, hooks.pace))
+    if (!RunBesideYielding([&file] { return file.Commit(); }, yield))
         return finish(Failed(save_step::kClose, file.ErrorDescription(), QStringLiteral("Cannot write the file ") + path));
     progress.Set(100, kDoneProgressText);
     return finish({});
+}
+
+SaveOutcome SaveAlignedText(const ResultTable& table, const QString& path, const Yield& yield) {
+    NoDisplay nothingShown;
+    return SaveAlignedText(table, path, nothingShown, yield);
 }
 
 }  // namespace plinthor::output

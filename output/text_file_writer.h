@@ -1,5 +1,5 @@
 // Writing a results list as an aligned text file (see aligned_text.h) in
-// the system's encoding (UTF-8 here), with progress for the window's bar.
+// the system's encoding (UTF-8 here), showing its progress on a Display.
 //
 // The file is written through platform::OutputFile: a regular file is
 // replaced atomically (the text goes to a temporary file beside it, which
@@ -11,11 +11,11 @@
 #include <QIODevice>
 #include <QString>
 
-#include <functional>
 #include <vector>
 
 #include "output/result_table.h"
-#include "platform/window_status.h"
+#include "platform/display.h"
+#include "platform/yield.h"
 
 namespace plinthor::output {
 
@@ -33,12 +33,6 @@ inline constexpr int kIdle = 118;
 
 inline const QString kDoneProgressText = QStringLiteral("Done.");
 
-struct SaveHooks {
-    Pace pace = kNoPause;
-    // Position 0..100 and text of the progress bar; none: no progress shown.
-    std::function<void(int, const QString&)> progress;
-};
-
 struct SaveOutcome {
     enum class Status { Saved, Failed, Stopped };
     Status status = Status::Saved;
@@ -52,14 +46,18 @@ QString WritingText(const QString& fileName, qsizetype row = 0);
 // The bar's position after row `row` (1-based) of `rowCount`.
 int RowProgress(qsizetype row, qsizetype rowCount);
 
-// Writes the header line and the rows to `device` (already open), reporting
-// the rows' progress for the file `fileName`.
+// Writes the header line and the rows to `device` (already open), showing
+// the rows' progress for the file `fileName` on `display` and yielding
+// between rows.
 SaveOutcome WriteAlignedText(const ResultTable& table, const std::vector<qsizetype>& widths, QIODevice& device,
-                             const QString& fileName, const SaveHooks& hooks);
+                             const QString& fileName, Display& display, const Yield& yield = kNoYield);
 
 // The whole save to `path`: widths, the file, progress from "Writing
-// file: ..." to "Done." and back to the idle text. After a failure or a stop
-// the bar goes back to its idle text without showing "Done.".
-SaveOutcome SaveAlignedText(const ResultTable& table, const QString& path, const SaveHooks& hooks);
+// file: ..." to "Done." and back to the bar at rest. After a failure or a
+// stop the bar goes back to rest without showing "Done.".
+SaveOutcome SaveAlignedText(const ResultTable& table, const QString& path, Display& display,
+                            const Yield& yield = kNoYield);
+// The same, showing nothing.
+SaveOutcome SaveAlignedText(const ResultTable& table, const QString& path, const Yield& yield = kNoYield);
 
 }  // namespace plinthor::output

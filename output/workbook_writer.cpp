@@ -176,24 +176,24 @@ void WorkbookWriter::Cancel() {
     QFile::remove(path_);
 }
 
-WorkbookOutcome WriteWorkbook(const ResultTable& table, const QString& path, const Pace& pace,
+WorkbookOutcome WriteWorkbook(const ResultTable& table, const QString& path, const Yield& yield,
                               qsizetype rowsPerSheet) {
     QStringList headers;
     const int columns = std::min(table.ColumnCount(), static_cast<int>(LXW_COL_MAX));
     for (int k = 0; k < columns; ++k) headers << table.Header(k);
     for (int k = 0; k < columns; ++k)
-        if (!pace()) return {WorkbookOutcome::Status::Stopped, 0, {}, 0, 0};
+        if (!yield()) return {WorkbookOutcome::Status::Stopped, 0, {}, 0, 0};
     WorkbookWriter writer(path, headers, rowsPerSheet);
     const qsizetype n = table.RowCount();
     QStringList cells;
     for (qsizetype r = 0; r < n && r < table.RowCount() && !writer.Failed(); ++r) {
-        if (!pace()) {
+        if (!yield()) {
             writer.Cancel();
             return {WorkbookOutcome::Status::Stopped, 0, {}, 0, 0};
         }
         cells.clear();
         for (int k = 0; k < columns; ++k) {
-            if (!pace()) {
+            if (!yield()) {
                 writer.Cancel();
                 return {WorkbookOutcome::Status::Stopped, 0, {}, 0, 0};
             }
@@ -202,7 +202,7 @@ WorkbookOutcome WriteWorkbook(const ResultTable& table, const QString& path, con
         writer.AddRow(cells);
     }
     // Putting the file together takes seconds for millions of rows.
-    return RunBesidePacing([&writer] { return writer.Close(); }, pace);
+    return RunBesideYielding([&writer] { return writer.Close(); }, yield);
 }
 
 }  // namespace plinthor::output

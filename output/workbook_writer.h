@@ -10,6 +10,7 @@
 
 #include "output/result_table.h"
 #include "output/sheet_layout.h"
+#include "platform/yield.h"
 
 namespace plinthor::output {
 
@@ -72,7 +73,7 @@ private:
 
 // Writes `table` to a new workbook at `path` (replacing any file there).
 // After a failure or a stop no file is left at `path`.
-WorkbookOutcome WriteWorkbook(const ResultTable& table, const QString& path, const Pace& pace = kNoPause,
+WorkbookOutcome WriteWorkbook(const ResultTable& table, const QString& path, const Yield& yield = kNoYield,
                               qsizetype rowsPerSheet = kSheetRowLimit);
 
 }  // namespace plinthor::output

@@ -1,32 +1,43 @@
-// Yielding to the event loop from inside long commands. The program yields
-// once per file and once per line of a run; YieldToEvents() makes that free
-// by letting the event loop run at most once per time slice, so a run over
-// millions of lines still repaints the window and takes clicks.
-//
-// Before the event loop runs, every registered flush callback runs: list
-// models announce the rows added since the last yield in one batch.
+// Yield: how long work gives whoever waits on it a turn, and hears "stop".
+// Every loop that can take long calls it between its steps: a run before
+// each file and each line (and between the pieces of a long line), the
+// folder walk once per folder, the writers and the filters once per row, a
+// wait for a file being converted every few milliseconds. The window
+// handles its events there and answers false once it is closing; the batch
+// command passes kNoYield. False means stop now: the work ends at once and
+// leaves nothing half-made.
 #pragma once
 
+#include <atomic>
+#include <chrono>
 #include <functional>
+#include <thread>
 
-namespace plinthor::platform {
+namespace plinthor {
 
-inline constexpr int kYieldSliceMs = 10;
+using Yield = std::function<bool()>;
 
-// Runs the event loop if a time slice has passed since it last ran.
-void YieldToEvents();
-// The time slice (kYieldSliceMs unless set); 0 runs the event loop at every
-// yield, which lets a test see each step a user could see.
-void SetYieldSlice(int milliseconds);
-// Runs the event loop now (flushing first).
-void ProcessEventsNow();
+// Never yields, never stops.
+inline const Yield kNoYield = [] { return true; };
 
-// `flush(whole)`: `whole` is false before the event loop runs at a yield
-// (the owner may put off work it did a moment ago) and true when everything
-// must be on the screen now (a box is about to open).
-void RegisterFlush(const void* owner, std::function<void(bool whole)> flush);
-void UnregisterFlush(const void* owner);
-// Runs every flush callback, whole (without running the event loop).
-void FlushAll();
+// Runs `work` (one long call that cannot be cut into steps, such as putting
+// a workbook together or waiting for the disk) on another thread while the
+// caller keeps calling `yield` every few milliseconds, and gives its result.
+// It cannot be stopped halfway: what `yield` answers is not heard.
+template <class Work>
+auto RunBesideYielding(Work&& work, const Yield& yield) -> decltype(work()) {
+    std::atomic<bool> done{false};
+    decltype(work()) result{};
+    std::thread beside([&] {
+        result = work();
+        done = true;
+    });
+    while (!done) {
+        yield();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    beside.join();
+    return result;
+}
 
-}  // namespace plinthor::platform
+}  // namespace plinthor

@@ -25,8 +25,8 @@
 #include "app/app_title.h"
 #include "app/main_window.h"
 #include "app/window_setup.h"
-#include "platform/qt_dialogs.h"
-#include "platform/yield.h"
+#include "gui/event_loop.h"
+#include "gui/qt_dialogs.h"
 #include "support/main_window_harness.h"
 #include "support/when_open.h"
 
@@ -56,7 +56,7 @@ protected:
         return form_->findChild<W*>(QString::fromLatin1(name));
     }
     void Click(const char* name) { QTest::mouseClick(Button(name), Qt::LeftButton); }
-    QStringList Rows(platform::ListModel& m) {
+    QStringList Rows(gui::ListModel& m) {
         QStringList rows;
         for (qsizetype i = 0; i < m.Count(); ++i)
             rows << (m.Columns().size() > 1 ? m.Text(i) + u'|' + m.SubItem(i) : m.Text(i));
@@ -79,7 +79,7 @@ TEST_F(MainWindowTest, SettingsThatCannotBeKeptAreReportedOnce) {
     Child<QCheckBox>("Check1")->click();
     const auto messages = dialogs_.Messages();
     ASSERT_EQ(messages.size(), 1u);
-    EXPECT_EQ(messages[0].text, platform::SettingsNotKeptMessage(settingsFile_));
+    EXPECT_EQ(messages[0].text, gui::SettingsNotKeptMessage(settingsFile_));
     EXPECT_EQ(messages[0].title, QStringLiteral("Plinthor"));
     EXPECT_TRUE(messages[0].text.contains(settingsFile_));
 }
@@ -178,7 +178,7 @@ TEST_F(MainWindowTest, ALaterStartKeepsTheSizeTheUserChose) {
     Restart();
     EXPECT_EQ(form_->size(), QSize(700, 700));
     // Larger than this screen allows: as large as it allows.
-    settings_->Write(platform::Setting::MainWindowSize, QStringLiteral("5000,5000"));
+    settings_->Write(gui::Setting::MainWindowSize, QStringLiteral("5000,5000"));
     Restart();
     EXPECT_EQ(form_->size(), room.size() - QSize(16, 48));
     // A size chosen just before closing is kept too.
@@ -226,9 +226,9 @@ TEST_F(MainWindowTest, SettingsAreWrittenAtOnceAndRestored) {
 
 TEST_F(MainWindowTest, NonNumericCheckValueShowsTheStartupErrorAndStaysUnchecked) {
     {
-        platform::SettingsStore store(settingsFile_);
-        store.Write(platform::Setting::RemoveDuplicates, QStringLiteral("yes"));
-        store.Write(platform::Setting::ShowSource, QStringLiteral("1"));
+        gui::SettingsStore store(settingsFile_);
+        store.Write(gui::Setting::RemoveDuplicates, QStringLiteral("yes"));
+        store.Write(gui::Setting::ShowSource, QStringLiteral("1"));
     }
     MainWindow& f = Start();
     EXPECT_EQ(f.RemoveDuplicatesValue(), 0);
@@ -321,7 +321,7 @@ TEST_F(MainWindowTest, HomeAndEndGoToTheFirstAndLastRowOfEitherList) {
     }
     f.FileList().Flush();
     f.ResultList().Flush();
-    for (platform::ListView* list : {f.FileListView(), f.ResultListView()}) {
+    for (gui::ListView* list : {f.FileListView(), f.ResultListView()}) {
         list->SelectRow(10);
         QTest::keyClick(list, Qt::Key_End);
         EXPECT_EQ(list->SelectedRow(), list->Model().Count() - 1) << list->objectName().toStdString();
@@ -404,20 +404,20 @@ TEST_F(MainWindowTest, HelpBox) {
     EXPECT_EQ(dialogs_.shown[0].text,
               QStringLiteral("Questions? Please contact Team Tarnwick at https://plinthor.example.com/contact"));
     EXPECT_EQ(dialogs_.shown[0].title, QStringLiteral("Plinthor"));
-    EXPECT_EQ(dialogs_.shown[0].icon, platform::MessageIcon::None);
+    EXPECT_EQ(dialogs_.shown[0].icon, gui::MessageIcon::None);
 }
 
 TEST_F(MainWindowTest, BoxesAndFileDialogsUseTheWindowsFontFamily) {
     MainWindow& f = Start();
     const QString family = QFontInfo(Button("PushButton13")->font()).family();
-    platform::QtDialogs real(&f);
+    gui::QtDialogs real(&f);
     QStringList families;
     const auto look = [&](QWidget* box) {
         for (QWidget* w : box->findChildren<QWidget*>())
             if (qobject_cast<QLabel*>(w) || qobject_cast<QPushButton*>(w)) families << QFontInfo(w->font()).family();
     };
     plinthor::testing::WhenOpen(look);
-    real.ShowMessage(QStringLiteral("No files added."), f.AppTitle(), platform::MessageIcon::None);
+    real.ShowMessage(QStringLiteral("No files added."), f.AppTitle(), gui::MessageIcon::None);
     plinthor::testing::WhenOpen(look);
     real.InputBox(QStringLiteral("Remove results containing this text: "), f.AppTitle());
     plinthor::testing::WhenOpen(look);
@@ -504,7 +504,7 @@ TEST_F(RunTest, ExtractAllLinesKeepsEveryLineAsItIs) {
 TEST_F(RunTest, ProgressShowsEachFilesShare) {
     MainWindow& f = Start();
     // The bar changes once per time slice; a slice of nothing shows every step.
-    platform::SetYieldSlice(0);
+    gui::SetYieldSlice(0);
     for (int i = 1; i <= 4; ++i) AddFile(Rtf(QStringLiteral("f%1.rtf").arg(i), "x"));
     QSignalSpy values(f.ProgressBar(), &QProgressBar::valueChanged);
     QStringList texts;
@@ -512,7 +512,7 @@ TEST_F(RunTest, ProgressShowsEachFilesShare) {
     Click("PushButton13");
     QList<int> seen;
     for (const auto& v : values) seen << v.at(0).toInt();
-    platform::SetYieldSlice(platform::kYieldSliceMs);
+    gui::SetYieldSlice(gui::kYieldSliceMs);
     EXPECT_EQ(seen, (QList<int>{25, 50, 75, 100, 0}));
     EXPECT_EQ(texts.front(), QStringLiteral("Processing: f1.rtf"));
 }
@@ -522,7 +522,7 @@ TEST_F(RunTest, EscStopsARunAfterTheFileItReadsAndKeepsItsResults) {
     for (int i = 1; i <= 3; ++i) AddFile(Rtf(QStringLiteral("f%1.rtf").arg(i), "line " + QByteArray::number(i)));
     f.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&f));
-    platform::SetYieldSlice(0);
+    gui::SetYieldSlice(0);
     // Esc comes while the first file is read.
     bool tipShown = false;
     QTimer::singleShot(0, &f, [&] {
@@ -530,7 +530,7 @@ TEST_F(RunTest, EscStopsARunAfterTheFileItReadsAndKeepsItsResults) {
         QTest::keyClick(&f, Qt::Key_Escape);
     });
     Click("PushButton13");
-    platform::SetYieldSlice(platform::kYieldSliceMs);
+    gui::SetYieldSlice(gui::kYieldSliceMs);
     EXPECT_TRUE(tipShown);
     EXPECT_EQ(Rows(f.ResultList()), QStringList{"line 1"});
     EXPECT_FALSE(f.Running());
@@ -546,11 +546,11 @@ TEST_F(RunTest, EscStopsARunAfterTheFileItReadsAndKeepsItsResults) {
 TEST_F(RunTest, FileListChangedDuringARunIsReadAsItNowIs) {
     MainWindow& f = Start();
     for (int i = 1; i <= 3; ++i) AddFile(Rtf(QStringLiteral("f%1.rtf").arg(i), "line " + QByteArray::number(i)));
-    platform::SetYieldSlice(0);
+    gui::SetYieldSlice(0);
     // While the first file is read, the user removes the second row.
     QTimer::singleShot(0, &f, [&] { f.FileList().RemoveAt(1); });
     Click("PushButton13");
-    platform::SetYieldSlice(platform::kYieldSliceMs);
+    gui::SetYieldSlice(gui::kYieldSliceMs);
     EXPECT_EQ(Rows(f.ResultList()), (QStringList{"line 1", "line 3"}));
 }
 
@@ -568,9 +568,9 @@ TEST_F(RunTest, ClosingDuringARunEndsTheProgramAtOnce) {
     MainWindow& f = Start();
     AddFile(Rtf(QStringLiteral("a.rtf"), "one\\par two"));
     QTimer::singleShot(0, &f, [&] { f.close(); });
-    platform::SetYieldSlice(0);
+    gui::SetYieldSlice(0);
     Click("PushButton13");
-    platform::SetYieldSlice(platform::kYieldSliceMs);
+    gui::SetYieldSlice(gui::kYieldSliceMs);
     EXPECT_EQ(processEndings_, 1);
     // Closed when no run goes on, the program ends the usual way.
     Restart();
@@ -747,7 +747,7 @@ TEST_F(RunTest, CommandsDuringARunSayItWasStillGoing) {
     const QString soFar = QStringLiteral("The extraction was still running: the %1 holds the 2 results found so far.");
     EXPECT_EQ(texts[1], QStringLiteral("Done.\r\r") + soFar.arg(u"file"));
     EXPECT_EQ(texts[2], soFar.arg(u"workbook"));
-    EXPECT_EQ(texts[3], output::kCopiedMessage + QStringLiteral("\r\r") + soFar.arg(u"clipboard"));
+    EXPECT_EQ(texts[3], commands::kCopiedMessage + QStringLiteral("\r\r") + soFar.arg(u"clipboard"));
     EXPECT_EQ(shell_.openedDocuments.size(), 1);
     EXPECT_EQ(clipboard_.text, QStringLiteral("one\r\ntwo\r\n"));
     // The ignored start says why nothing started.

@@ -47,7 +47,7 @@ protected:
     }
     QStringList Rows() {
         QStringList rows;
-        platform::ListModel& m = form_->ResultList();
+        gui::ListModel& m = form_->ResultList();
         for (qsizetype i = 0; i < m.Count(); ++i) rows << (m.Columns().size() > 1 ? m.SubItem(i) : m.Text(i));
         return rows;
     }
@@ -83,8 +83,8 @@ TEST_F(MatchWindowTest, MatchOptionsAreKeptAndRestored) {
     auto* matchCase = Child<QCheckBox>("Check15");
     QTest::mouseClick(matchCase, Qt::LeftButton, {}, QPoint(6, matchCase->height() / 2));  // its box
     Child<QComboBox>("Combo2")->setCurrentIndex(2);
-    EXPECT_EQ(settings_->Read(platform::Setting::MatchCase), QStringLiteral("1"));
-    EXPECT_EQ(settings_->Read(platform::Setting::MatchKind), QStringLiteral("2"));
+    EXPECT_EQ(settings_->Read(gui::Setting::MatchCase), QStringLiteral("1"));
+    EXPECT_EQ(settings_->Read(gui::Setting::MatchKind), QStringLiteral("2"));
     Start();
     EXPECT_TRUE(Child<QCheckBox>("Check15")->isChecked());
     EXPECT_EQ(Child<QComboBox>("Combo2")->currentText(), QStringLiteral("Regular expression"));
@@ -94,8 +94,8 @@ TEST_F(MatchWindowTest, MatchOptionsAreKeptAndRestored) {
 
     // Values that cannot be restored: the start-up error box for their line,
     // and the designed state.
-    settings_->Write(platform::Setting::MatchCase, QStringLiteral("yes"));
-    settings_->Write(platform::Setting::MatchKind, QStringLiteral("5"));
+    settings_->Write(gui::Setting::MatchCase, QStringLiteral("yes"));
+    settings_->Write(gui::Setting::MatchKind, QStringLiteral("5"));
     Start();
     EXPECT_FALSE(Child<QCheckBox>("Check15")->isChecked());
     EXPECT_EQ(Child<QComboBox>("Combo2")->currentIndex(), 0);

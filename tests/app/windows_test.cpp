@@ -15,12 +15,12 @@
 
 #include <memory>
 
-#include "app/main_window.h"
 #include "app/between_window.h"
+#include "app/main_window.h"
 #include "app/text_set_window.h"
 #include "extract/help_texts.h"
 #include "extract/run.h"
-#include "platform/yield.h"
+#include "gui/event_loop.h"
 #include "support/main_window_harness.h"
 
 namespace plinthor::app {
@@ -95,8 +95,8 @@ TEST_F(WindowsTest, ContainingAndNumberButtonsOfTheMainWindow) {
 
 TEST_F(WindowsTest, BetweenWindowKeepsItsTextsAndRunsIntoTheMainWindow) {
     {
-        platform::SettingsStore store(settingsFile_);
-        store.Write(platform::Setting::StartWith, QStringLiteral("p"));
+        gui::SettingsStore store(settingsFile_);
+        store.Write(gui::Setting::StartWith, QStringLiteral("p"));
     }
     MainWindow& f = Start();
     EXPECT_EQ(f.Between(), nullptr);  // created on first use
@@ -107,7 +107,7 @@ TEST_F(WindowsTest, BetweenWindowKeepsItsTextsAndRunsIntoTheMainWindow) {
     EXPECT_EQ(w.parent(), nullptr);
     EXPECT_EQ(w.StartWithBox()->text(), QStringLiteral("p"));
     w.EndWithBox()->setText(QStringLiteral("n"));
-    EXPECT_EQ(settings_->Read(platform::Setting::EndWith), QStringLiteral("n"));
+    EXPECT_EQ(settings_->Read(gui::Setting::EndWith), QStringLiteral("n"));
 
     Click(&w, "PushButton4");  // no files yet
     EXPECT_EQ(Messages().back(), QStringLiteral("No files added."));
@@ -145,7 +145,7 @@ TEST_F(WindowsTest, TextSetWindowAddsRemovesClearsAndStores) {
     dialogs_.inputs = {QStringLiteral("  blank kept  "), QString(), QStringLiteral("x!!!TWINE!!!y"), QStringLiteral("z")};
     for (int i = 0; i < 4; ++i) Click(&w, "PushButton2");
     EXPECT_EQ(w.Items(), (QStringList{"  blank kept  ", "x!!!TWINE!!!y", "z"}));
-    EXPECT_EQ(settings_->Read(platform::Setting::TextSet), QStringLiteral("  blank kept  !!!TWINE!!!x!!!TWINE!!!y!!!TWINE!!!z"));
+    EXPECT_EQ(settings_->Read(gui::Setting::TextSet), QStringLiteral("  blank kept  !!!TWINE!!!x!!!TWINE!!!y!!!TWINE!!!z"));
     EXPECT_EQ(dialogs_.shown.front().text, QStringLiteral("Enter text:"));
 
     Click(&w, "PushButton1");  // nothing selected: nothing removed
@@ -160,7 +160,7 @@ TEST_F(WindowsTest, TextSetWindowAddsRemovesClearsAndStores) {
     EXPECT_EQ(again.Items(), (QStringList{"  blank kept  ", "x", "y"}));
     Click(&again, "PushButton5");
     EXPECT_TRUE(again.Items().isEmpty());
-    EXPECT_EQ(settings_->Read(platform::Setting::TextSet, QStringLiteral("absent")), QString());
+    EXPECT_EQ(settings_->Read(gui::Setting::TextSet, QStringLiteral("absent")), QString());
 }
 
 TEST_F(WindowsTest, TextSetItemsLoadFromFilesWithoutBeingStored) {
@@ -172,7 +172,7 @@ TEST_F(WindowsTest, TextSetItemsLoadFromFilesWithoutBeingStored) {
     EXPECT_EQ(w.Items(), (QStringList{" word", "word ", "last"}));
     EXPECT_EQ(Messages().back(), QStringLiteral("File not found"));
     EXPECT_EQ(dialogs_.lastOpen.filter, QStringLiteral("All Files (*.*)|*.*|"));
-    EXPECT_EQ(settings_->Read(platform::Setting::TextSet, QStringLiteral("absent")), QStringLiteral("absent"));
+    EXPECT_EQ(settings_->Read(gui::Setting::TextSet, QStringLiteral("absent")), QStringLiteral("absent"));
     Start();
     EXPECT_TRUE(OpenForm3().Items().isEmpty());
 }
@@ -240,7 +240,7 @@ TEST_F(WindowsTest, BetweenRunStopsOnEscAndClosingDuringItEndsTheProgramAtOnce) 
     w.EndWithBox()->setText(QStringLiteral("</b>"));
     w.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
-    platform::SetYieldSlice(0);
+    gui::SetYieldSlice(0);
     // Esc in the window while the first file is read.
     bool running = false;
     QTimer::singleShot(0, &w, [&] {
@@ -256,7 +256,7 @@ TEST_F(WindowsTest, BetweenRunStopsOnEscAndClosingDuringItEndsTheProgramAtOnce) 
 
     QTimer::singleShot(0, &f, [&] { f.close(); });
     Click(&w, "PushButton4");
-    platform::SetYieldSlice(platform::kYieldSliceMs);
+    gui::SetYieldSlice(gui::kYieldSliceMs);
     EXPECT_EQ(processEndings_, 1);
 }
 

@@ -17,7 +17,7 @@ int main(int argc, char* argv[]) {
         QObject::connect(&window, &plinthor::app::MainWindow::RunEnded, &window, [&window] {
             QSaveFile out(qEnvironmentVariable("PLINTHOR_TEST_DUMP_RESULTS"));
             if (!out.open(QIODevice::WriteOnly)) return;
-            const plinthor::platform::ListModel& results = window.ResultList();
+            const plinthor::gui::ListModel& results = window.ResultList();
             for (qsizetype i = 0; i < results.Count(); ++i) {
                 QString row = results.Text(i);
                 if (results.Columns().size() > 1) row += u'\t' + results.SubItem(i);

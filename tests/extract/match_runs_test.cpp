@@ -33,7 +33,7 @@ public:
         files << path;
         texts.insert(path, text);
     }
-    RunParts Parts() { return RunParts{*this, *this, *this, nullptr}; }
+    RunParts Parts() { return RunParts{*this, *this, *this, display_}; }
     // "text@line" of every result.
     QStringList Placed() const {
         QStringList out;
@@ -43,11 +43,11 @@ public:
 
     qsizetype FileCount() const override { return files.size(); }
     QString FilePath(qsizetype row) const override { return files[row]; }
-    ConversionOutcome Convert(qsizetype, const QString& path, RunDisplay*) override {
+    ConversionOutcome Convert(qsizetype, const QString& path, const Yield&) override {
         ++converted;
         ConversionOutcome o;
         o.ok = true;
-        o.text = texts.value(path);
+        o.pieces = std::make_unique<WholeText>(texts.value(path));
         return o;
     }
     void Message(const QString& text) override { messages << text; }
@@ -69,6 +69,9 @@ public:
                         r.after ? *r.after : QStringList(), r.group});
         return true;
     }
+
+private:
+    NoDisplay display_;
 };
 
 RunOptions With(MatchKind kind, bool matchCase = false) {

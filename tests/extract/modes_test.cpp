@@ -5,20 +5,21 @@
 
 #include <QHash>
 
+#include "commands/result_list_sink.h"
 #include "extract/help_texts.h"
 #include "extract/modes.h"
-#include "extract/result_list_sink.h"
 #include "extract/run.h"
-#include "platform/list_model.h"
+#include "gui/list_model.h"
 
 #include <memory>
 
 namespace plinthor {
 namespace {
 
-using platform::ListModel;
+using commands::ResultListSink;
+using gui::ListModel;
 
-class FakeRun : public RunInput, public RunReport, public RunDisplay {
+class FakeRun : public RunInput, public RunReport, public Display {
 public:
     QStringList files;
     QHash<QString, QString> texts;  // a file missing here cannot be converted
@@ -32,7 +33,7 @@ public:
     // The roles of one run whose results go to `results`.
     RunParts On(ListModel& results) {
         sink_ = std::make_unique<ResultListSink>(results);
-        return RunParts{*this, *sink_, *this, this};
+        return RunParts{*this, *sink_, *this, *this, [this] { return YieldOnce(); }};
     }
     void Add(const QString& path, const QString& text) {
         files << path;
@@ -41,13 +42,13 @@ public:
 
     qsizetype FileCount() const override { return files.size(); }
     QString FilePath(qsizetype row) const override { return files[row]; }
-    ConversionOutcome Convert(qsizetype, const QString& path, RunDisplay* display) override {
+    ConversionOutcome Convert(qsizetype, const QString& path, const Yield& yield) override {
         ++converted;
-        if (!display) ++unyieldingConverts;
+        if (!yield) ++unyieldingConverts;
         ConversionOutcome o;
         o.ok = texts.contains(path);
-        o.text = texts.value(path);
-        if (!o.ok) o.error = QStringLiteral("File not found.");
+        if (o.ok) o.pieces = std::make_unique<WholeText>(texts.value(path));
+        else o.error = QStringLiteral("File not found.");
         return o;
     }
     void Message(const QString& text) override { messages << text; }
@@ -57,9 +58,12 @@ public:
     void BadNumber(int line, const QString&, const QString& description) override {
         errors << QStringLiteral("%1: %2").arg(line).arg(description);
     }
+    bool Busy() const override { return false; }
     void SetBusy(bool) override {}
     void SetProgress(int position, const QString&) override { positions << position; }
-    bool Yield() override {
+    void SetProgressText(const QString&) override {}
+    void SetIdle() override { positions << 0; }
+    bool YieldOnce() {
         ++yields;
         if (onYield) onYield(yields);
         return true;

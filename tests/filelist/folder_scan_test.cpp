@@ -12,7 +12,7 @@
 #include <unistd.h>
 
 #include "filelist/folder_scan.h"
-#include "temp_tree.h"
+#include "support/temp_tree.h"
 
 namespace plinthor {
 namespace {

@@ -4,7 +4,7 @@
 #include <QDir>
 
 #include "filelist/samples.h"
-#include "temp_tree.h"
+#include "support/temp_tree.h"
 
 namespace plinthor {
 namespace {

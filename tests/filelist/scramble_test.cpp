@@ -3,7 +3,7 @@
 
 #include "filelist/samples.h"
 #include "filelist/scramble.h"
-#include "platform/error_trap.h"
+#include "platform/error.h"
 
 namespace plinthor {
 namespace {

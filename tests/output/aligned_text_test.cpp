@@ -2,9 +2,12 @@
 #include <gtest/gtest.h>
 
 #include "output/aligned_text.h"
+#include "support/string_table.h"
 
 namespace plinthor::output {
 namespace {
+
+using plinthor::testing::StringTable;
 
 const QStringList kPlain{u"Results"_qs};
 const QStringList kWithSource{u"Source Filename"_qs, u"Extraction Results"_qs};
@@ -83,8 +86,8 @@ TEST(AlignedText, PaceCanStopEveryPass) {
     // Widths pass: 4 cells; the text pass: one call per row and per cell.
     for (int allowed : {0, 3, 4, 6, 9}) {
         int calls = 0;
-        const Pace pace = [&] { return calls++ < allowed; };
-        EXPECT_FALSE(ClipboardText(t, pace).has_value()) << allowed;
+        const Yield yield = [&] { return calls++ < allowed; };
+        EXPECT_FALSE(ClipboardText(t, yield).has_value()) << allowed;
     }
     int calls = 0;
     EXPECT_EQ(ClipboardText(t, [&] { return ++calls > 0; }), u"a\tb\r\nc\td\r\n"_qs);

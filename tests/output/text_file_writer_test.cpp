@@ -17,10 +17,13 @@
 
 #include "output/text_file_writer.h"
 #include "support/pipe_reader.h"
+#include "support/string_table.h"
 #include "support/temp_files.h"
 
 namespace plinthor::output {
 namespace {
+
+using plinthor::testing::StringTable;
 
 using plinthor::testing::ReadFileBytes;
 using plinthor::testing::WriteFileBytes;
@@ -31,13 +34,15 @@ StringTable Numbered(qsizetype rows, const QString& prefix = u"result number "_q
     return StringTable({u"Results"_qs}, std::move(r));
 }
 
-struct Recorded {
+// The bar as the window shows it: each step its position and text, and the
+// bar at rest as the window's idle text at 0.
+struct Recorded final : Display {
     std::vector<std::pair<int, QString>> steps;
-    SaveHooks Hooks() {
-        SaveHooks h;
-        h.progress = [this](int p, const QString& t) { steps.emplace_back(p, t); };
-        return h;
-    }
+    bool Busy() const override { return false; }
+    void SetBusy(bool) override {}
+    void SetProgress(int p, const QString& t) override { steps.emplace_back(p, t); }
+    void SetProgressText(const QString& t) override { steps.emplace_back(-1, t); }
+    void SetIdle() override { steps.emplace_back(0, u"Progress Bar"_qs); }
     bool Has(int position, const QString& text) const {
         return std::find(steps.begin(), steps.end(), std::pair{position, text}) != steps.end();
     }
@@ -54,7 +59,7 @@ TEST_F(TextFileWriter, WritesTheAlignedTextInTheSystemEncodingWithoutAByteOrderM
     const StringTable table({u"Source Filename"_qs, u"Extraction Results"_qs},
                             {{u"C:\\a.rtf"_qs, u"Hello"_qs}, {u"/ü.rtf"_qs, u"€ 😀 中文"_qs}});
     const QString path = Path(u"results"_qs);  // no extension: used as typed
-    ASSERT_TRUE(SaveAlignedText(table, path, {}).Saved());
+    ASSERT_TRUE(SaveAlignedText(table, path).Saved());
     const QByteArray row2 = QByteArray("/\xc3\xbc.rtf") + QByteArray(9, ' ') + '\t' +
                             QByteArray("\xe2\x82\xac \xf0\x9f\x98\x80 \xe4\xb8\xad\xe6\x96\x87") + QByteArray(11, ' ') +
                             "\t\r\n";
@@ -66,20 +71,20 @@ TEST_F(TextFileWriter, WritesTheAlignedTextInTheSystemEncodingWithoutAByteOrderM
 
 TEST_F(TextFileWriter, AnEmptyListGivesTheHeaderLineOnly) {
     const QString path = Path(u"empty.txt"_qs);
-    ASSERT_TRUE(SaveAlignedText(StringTable({u"Results"_qs}, {}), path, {}).Saved());
+    ASSERT_TRUE(SaveAlignedText(StringTable({u"Results"_qs}, {}), path).Saved());
     EXPECT_EQ(ReadFileBytes(path), QByteArray("Results\t\r\n"));
 }
 
 TEST_F(TextFileWriter, ReplacesAnExistingFileCompletely) {
     const QString path = Path(u"r.txt"_qs);
     WriteFileBytes(path, QByteArray(5000, 'o'));
-    ASSERT_TRUE(SaveAlignedText(StringTable({u"R"_qs}, {{u"x"_qs}}), path, {}).Saved());
+    ASSERT_TRUE(SaveAlignedText(StringTable({u"R"_qs}, {{u"x"_qs}}), path).Saved());
     EXPECT_EQ(ReadFileBytes(path), QByteArray("R\t\r\nx\t\r\n"));
 }
 
 TEST_F(TextFileWriter, LargeListsArriveWhole) {
     const QString path = Path(u"big.txt"_qs);
-    ASSERT_TRUE(SaveAlignedText(Numbered(30000), path, {}).Saved());
+    ASSERT_TRUE(SaveAlignedText(Numbered(30000), path).Saved());
     const QByteArray bytes = ReadFileBytes(path);
     const QList<QByteArray> lines = bytes.split('\n');
     ASSERT_EQ(lines.size(), 30002);  // header, rows, and nothing after the last CR LF
@@ -90,7 +95,7 @@ TEST_F(TextFileWriter, LargeListsArriveWhole) {
 
 TEST_F(TextFileWriter, ReportsProgressFromStartToIdle) {
     Recorded rec;
-    ASSERT_TRUE(SaveAlignedText(Numbered(2500), Path(u"results.txt"_qs), rec.Hooks()).Saved());
+    ASSERT_TRUE(SaveAlignedText(Numbered(2500), Path(u"results.txt"_qs), rec).Saved());
     const QString writing = u"Writing file: results.txt"_qs;
     ASSERT_GE(rec.steps.size(), 6u);
     EXPECT_EQ(rec.steps[0], std::pair(1, writing));
@@ -123,7 +128,7 @@ TEST(RowProgress, RunsSlightlyAheadOnLongListsAndNeverPasses100) {
 TEST_F(TextFileWriter, AFolderThatDoesNotExistFailsAtCreationAndShowsNoDone) {
     Recorded rec;
     const QString path = Path(u"missing/sub/r.txt"_qs);
-    const SaveOutcome outcome = SaveAlignedText(Numbered(3), path, rec.Hooks());
+    const SaveOutcome outcome = SaveAlignedText(Numbered(3), path, rec);
     EXPECT_EQ(outcome.status, SaveOutcome::Status::Failed);
     EXPECT_EQ(outcome.line, save_step::kCreate);
     EXPECT_FALSE(outcome.description.isEmpty());
@@ -137,9 +142,8 @@ TEST_F(TextFileWriter, AStoppedSaveLeavesTheOldFileAndNoLeftovers) {
     WriteFileBytes(path, "old contents");
     for (int allowed : {0, 5, 50, 20000}) {
         int calls = 0;
-        SaveHooks hooks;
-        hooks.pace = [&] { return calls++ < allowed; };
-        EXPECT_EQ(SaveAlignedText(Numbered(10000), path, hooks).status, SaveOutcome::Status::Stopped) << allowed;
+        const Yield yield = [&] { return calls++ < allowed; };
+        EXPECT_EQ(SaveAlignedText(Numbered(10000), path, yield).status, SaveOutcome::Status::Stopped) << allowed;
         EXPECT_EQ(ReadFileBytes(path), "old contents");
         EXPECT_EQ(Entries(), QStringList{u"r.txt"_qs});
     }
@@ -152,7 +156,7 @@ TEST_F(TextFileWriter, ANamedPipeReceivesTheTextAndStaysAPipe) {
     plinthor::testing::PipeReader reader(path);
     ASSERT_TRUE(reader.IsReading());
     Recorded rec;
-    const SaveOutcome outcome = SaveAlignedText(Numbered(30000), path, rec.Hooks());
+    const SaveOutcome outcome = SaveAlignedText(Numbered(30000), path, rec);
     const QByteArray received = reader.Finish();
     EXPECT_TRUE(outcome.Saved()) << outcome.description.toStdString();
     EXPECT_EQ(received.size(), 22 * 30001);
@@ -182,7 +186,7 @@ TEST_F(TextFileWriter, AFullDeviceFailsWithTheSystemsWordsAndStaysADevice) {
     } cases[] = {{3, save_step::kClose}, {20000, save_step::kRows}};  // all buffered; more than the buffer
     for (const auto& c : cases) {
         Recorded rec;
-        const SaveOutcome outcome = SaveAlignedText(Numbered(c.rows), path, rec.Hooks());
+        const SaveOutcome outcome = SaveAlignedText(Numbered(c.rows), path, rec);
         EXPECT_EQ(outcome.status, SaveOutcome::Status::Failed) << c.rows;
         EXPECT_EQ(outcome.line, c.line) << c.rows;
         EXPECT_EQ(outcome.description, u"No space left on device"_qs);
@@ -220,14 +224,16 @@ TEST(TextWriterDevice, AWriteThatFailsMidWayIsReportedWithTheRowsStep) {
     const std::vector<qsizetype> widths{19};
     for (qint64 budget : {qint64{0}, qint64{70000}, qint64{300000}}) {
         FullDevice device(budget);
-        const SaveOutcome outcome = WriteAlignedText(table, widths, device, u"r.txt"_qs, {});
+        NoDisplay nothingShown;
+        const SaveOutcome outcome = WriteAlignedText(table, widths, device, u"r.txt"_qs, nothingShown);
         EXPECT_EQ(outcome.status, SaveOutcome::Status::Failed) << budget;
         EXPECT_EQ(outcome.line, save_step::kRows) << budget;
         EXPECT_EQ(outcome.description, u"No space left on device"_qs);
         EXPECT_LE(device.written.size(), budget);
     }
     FullDevice roomy(1 << 24);
-    EXPECT_TRUE(WriteAlignedText(table, widths, roomy, u"r.txt"_qs, {}).Saved());
+    NoDisplay nothingShown;
+    EXPECT_TRUE(WriteAlignedText(table, widths, roomy, u"r.txt"_qs, nothingShown).Saved());
     EXPECT_EQ(roomy.written.size(), 22 * 20001);
 }
 

@@ -9,9 +9,12 @@
 #include <QTemporaryDir>
 
 #include "output/workbook_writer.h"
+#include "support/string_table.h"
 
 namespace plinthor::output {
 namespace {
+
+using plinthor::testing::StringTable;
 
 TEST(SheetLayout, RowsFillASheetAndThenTheNext) {
     const struct {
@@ -154,7 +157,7 @@ TEST_F(WorkbookFile, ASpreadsheetProgramReadsBackEveryCellAsText) {
 
     const WorkbookOutcome a = WriteWorkbook(plain, Path(u"plain.xlsx"_qs));
     const WorkbookOutcome b = WriteWorkbook(withSource, Path(u"source.xlsx"_qs));
-    const WorkbookOutcome c = WriteWorkbook(split, Path(u"split.xlsx"_qs), kNoPause, 3);
+    const WorkbookOutcome c = WriteWorkbook(split, Path(u"split.xlsx"_qs), kNoYield, 3);
     ASSERT_TRUE(a.Written()) << a.description.toStdString();
     ASSERT_TRUE(b.Written()) << b.description.toStdString();
     ASSERT_TRUE(c.Written()) << c.description.toStdString();
@@ -181,11 +184,16 @@ TEST_F(WorkbookFile, ASpreadsheetProgramReadsBackEveryCellAsText) {
 TEST_F(WorkbookFile, AFullSheetOverflowsOntoASecondSheetWithTheSameHeader) {
     // 1,048,576 rows: a full sheet holds the header and 1,048,575 of them.
     constexpr qsizetype kRows = kSheetRowLimit;
-    platform::ListModel list;
-    list.SetColumns({{u"Results"_qs, 7000}});
-    for (qsizetype i = 1; i <= kRows; ++i) list.AddRow(QString::number(i));
+    // The rows' numbers, made as they are read.
+    class Numbers final : public ResultTable {
+    public:
+        int ColumnCount() const override { return 1; }
+        QString Header(int) const override { return u"Results"_qs; }
+        qsizetype RowCount() const override { return kRows; }
+        QString Cell(qsizetype row, int) const override { return QString::number(row + 1); }
+    };
     const QString path = Path(u"big.xlsx"_qs);
-    const WorkbookOutcome outcome = WriteWorkbook(ListModelTable(list), path);
+    const WorkbookOutcome outcome = WriteWorkbook(Numbers(), path);
     ASSERT_TRUE(outcome.Written()) << outcome.description.toStdString();
     EXPECT_EQ(outcome.sheets, 2);
 

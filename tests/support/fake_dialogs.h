@@ -13,18 +13,18 @@
 #include <memory>
 #include <vector>
 
-#include "platform/dialogs.h"
+#include "gui/dialogs.h"
 
 namespace plinthor::testing {
 
-class FakeDialogs : public platform::Dialogs {
+class FakeDialogs : public gui::Dialogs {
 public:
     enum class Kind { Message, YesNo, Input, Open, Save, Folder };
     struct Shown {
         Kind kind;
         QString text;
         QString title;
-        platform::MessageIcon icon = platform::MessageIcon::None;
+        gui::MessageIcon icon = gui::MessageIcon::None;
         // The object name of the window it opens over, for boxes asked for
         // through Over(); empty for the window the fake itself stands for.
         QString over;
@@ -37,19 +37,19 @@ public:
     std::deque<QStringList> opens;
     std::deque<QString> saves;
     std::deque<QString> folders;
-    platform::OpenFileRequest lastOpen;
-    platform::SaveFileRequest lastSave;
+    gui::OpenFileRequest lastOpen;
+    gui::SaveFileRequest lastSave;
     QString lastFolderStart;
     // Runs whenever a message box is shown (to act "while it is open").
     std::function<void(const Shown&)> onShow;
 
-    void ShowMessage(const QString& text, const QString& title, platform::MessageIcon icon) override {
+    void ShowMessage(const QString& text, const QString& title, gui::MessageIcon icon) override {
         Record(Kind::Message, text, title, icon);
     }
     // How the check box of the next boxes that offer one is left (ticked
     // once a true is taken); unticked when nothing is queued.
     std::deque<bool> ticks;
-    bool ShowMessageWithCheckBox(const QString& text, const QString& title, platform::MessageIcon icon,
+    bool ShowMessageWithCheckBox(const QString& text, const QString& title, gui::MessageIcon icon,
                                  const QString& checkBox) override {
         Record(Kind::Message, text, title, icon);
         checkBoxes << checkBox;
@@ -59,13 +59,13 @@ public:
         return ticked;
     }
     QStringList checkBoxes;  // the check box texts offered
-    void ShowMessageWithCopy(const QString& text, const QString& title, platform::MessageIcon icon,
+    void ShowMessageWithCopy(const QString& text, const QString& title, gui::MessageIcon icon,
                              const QString& copyText) override {
         Record(Kind::Message, text, title, icon);
         copyTexts << copyText;
     }
     QStringList copyTexts;  // what each box's copy button would copy
-    bool AskYesNo(const QString& text, const QString& title, platform::MessageIcon icon) override {
+    bool AskYesNo(const QString& text, const QString& title, gui::MessageIcon icon) override {
         Record(Kind::YesNo, text, title, icon);
         if (yesNo.empty()) {
             ADD_FAILURE() << "unexpected question: " << text.toStdString();
@@ -76,32 +76,32 @@ public:
         return answer;
     }
     QString InputBox(const QString& prompt, const QString& title) override {
-        Record(Kind::Input, prompt, title, platform::MessageIcon::None);
+        Record(Kind::Input, prompt, title, gui::MessageIcon::None);
         return Take(inputs, "input box");
     }
-    QStringList OpenFiles(const platform::OpenFileRequest& request) override {
+    QStringList OpenFiles(const gui::OpenFileRequest& request) override {
         lastOpen = request;
-        Record(Kind::Open, request.title, request.title, platform::MessageIcon::None);
+        Record(Kind::Open, request.title, request.title, gui::MessageIcon::None);
         if (opens.empty()) {
             ADD_FAILURE() << "unexpected open dialog";
             return {};
         }
         const QStringList paths = opens.front();
         opens.pop_front();
-        return platform::OpenDialogSelection(paths);
+        return gui::OpenDialogSelection(paths);
     }
-    QString SaveFile(const platform::SaveFileRequest& request) override {
+    QString SaveFile(const gui::SaveFileRequest& request) override {
         lastSave = request;
-        Record(Kind::Save, request.title, request.title, platform::MessageIcon::None);
+        Record(Kind::Save, request.title, request.title, gui::MessageIcon::None);
         return Take(saves, "save dialog");
     }
     QString PickFolder(const QString& instruction, const QString& startFolder) override {
         lastFolderStart = startFolder;
-        Record(Kind::Folder, instruction, QString(), platform::MessageIcon::None);
+        Record(Kind::Folder, instruction, QString(), gui::MessageIcon::None);
         return Take(folders, "folder picker");
     }
 
-    std::unique_ptr<platform::Dialogs> Over(QWidget* window) override;
+    std::unique_ptr<gui::Dialogs> Over(QWidget* window) override;
 
     std::vector<Shown> Messages() const {
         std::vector<Shown> m;
@@ -112,7 +112,7 @@ public:
 
 private:
     friend class FakeDialogsOver;
-    void Record(Kind kind, const QString& text, const QString& title, platform::MessageIcon icon) {
+    void Record(Kind kind, const QString& text, const QString& title, gui::MessageIcon icon) {
         shown.push_back({kind, text, title, icon, over_});
         if (onShow) onShow(shown.back());
     }
@@ -129,7 +129,7 @@ private:
 };
 
 // The same script and record, for the boxes of one window.
-class FakeDialogsOver final : public platform::Dialogs {
+class FakeDialogsOver final : public gui::Dialogs {
 public:
     FakeDialogsOver(FakeDialogs& all, QString window) : all_(all), window_(std::move(window)) {}
 
@@ -147,40 +147,40 @@ private:
     }
 
 public:
-    void ShowMessage(const QString& text, const QString& title, platform::MessageIcon icon) override {
+    void ShowMessage(const QString& text, const QString& title, gui::MessageIcon icon) override {
         return Ask([&] { all_.ShowMessage(text, title, icon); });
     }
-    bool ShowMessageWithCheckBox(const QString& text, const QString& title, platform::MessageIcon icon,
+    bool ShowMessageWithCheckBox(const QString& text, const QString& title, gui::MessageIcon icon,
                                  const QString& checkBox) override {
         return Ask([&] { return all_.ShowMessageWithCheckBox(text, title, icon, checkBox); });
     }
-    void ShowMessageWithCopy(const QString& text, const QString& title, platform::MessageIcon icon,
+    void ShowMessageWithCopy(const QString& text, const QString& title, gui::MessageIcon icon,
                              const QString& copyText) override {
         return Ask([&] { all_.ShowMessageWithCopy(text, title, icon, copyText); });
     }
-    bool AskYesNo(const QString& text, const QString& title, platform::MessageIcon icon) override {
+    bool AskYesNo(const QString& text, const QString& title, gui::MessageIcon icon) override {
         return Ask([&] { return all_.AskYesNo(text, title, icon); });
     }
     QString InputBox(const QString& prompt, const QString& title) override {
         return Ask([&] { return all_.InputBox(prompt, title); });
     }
-    QStringList OpenFiles(const platform::OpenFileRequest& request) override {
+    QStringList OpenFiles(const gui::OpenFileRequest& request) override {
         return Ask([&] { return all_.OpenFiles(request); });
     }
-    QString SaveFile(const platform::SaveFileRequest& request) override {
+    QString SaveFile(const gui::SaveFileRequest& request) override {
         return Ask([&] { return all_.SaveFile(request); });
     }
     QString PickFolder(const QString& instruction, const QString& startFolder) override {
         return Ask([&] { return all_.PickFolder(instruction, startFolder); });
     }
-    std::unique_ptr<platform::Dialogs> Over(QWidget* window) override { return all_.Over(window); }
+    std::unique_ptr<gui::Dialogs> Over(QWidget* window) override { return all_.Over(window); }
 
 private:
     FakeDialogs& all_;
     QString window_;
 };
 
-inline std::unique_ptr<platform::Dialogs> FakeDialogs::Over(QWidget* window) {
+inline std::unique_ptr<gui::Dialogs> FakeDialogs::Over(QWidget* window) {
     return std::make_unique<FakeDialogsOver>(*this, window->objectName());
 }
 

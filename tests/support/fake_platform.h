@@ -5,13 +5,13 @@
 
 #include <functional>
 
-#include "platform/clipboard.h"
-#include "platform/shell.h"
-#include "platform/window_status.h"
+#include "gui/clipboard.h"
+#include "gui/shell.h"
+#include "gui/window_status.h"
 
 namespace plinthor::testing {
 
-class FakeClipboard : public platform::Clipboard {
+class FakeClipboard : public gui::Clipboard {
 public:
     QString text;
     int refusals = 0;  // how many SetText calls fail before one succeeds
@@ -28,26 +28,26 @@ public:
     QString Text() const override { return text; }
 };
 
-class FakeShell : public platform::Shell {
+class FakeShell : public gui::Shell {
 public:
     bool canOpen = true;
     bool opens = true;  // false: nothing can be started
     QString endsWith;   // not empty: the program started ends with this error
     QStringList openedFolders;
     QStringList openedDocuments;
-    bool OpenFolder(const QString& folder, const platform::ShellFailure& failed) override {
+    bool OpenFolder(const QString& folder, const gui::ShellFailure& failed) override {
         openedFolders << folder;
         return Started(failed);
     }
     bool CanOpen(const QString&, const QStringList&) override { return canOpen; }
     bool OpenDocument(const QString& file, const QString&, const QStringList&,
-                      const platform::ShellFailure& failed) override {
+                      const gui::ShellFailure& failed) override {
         openedDocuments << file;
         return canOpen && Started(failed);
     }
 
 private:
-    bool Started(const platform::ShellFailure& failed) {
+    bool Started(const gui::ShellFailure& failed) {
         if (opens && !endsWith.isEmpty() && failed) failed(endsWith);
         return opens;
     }
@@ -55,13 +55,13 @@ private:
 
 // The main window's status as the commands see it: the busy pointer, the
 // progress bar and the closing flag, recorded.
-class FakeWindowStatus : public platform::WindowStatus {
+class FakeWindowStatus : public gui::WindowStatus {
 public:
     bool busy = false;
     std::function<bool()> closing = [] { return false; };
     std::function<void(bool)> onBusy;  // runs at every SetBusy
     int position = 0;
-    QString progressText = platform::kIdleProgressText;
+    QString progressText = gui::kIdleProgressText;
     QStringList progressTexts;  // every text shown, in order
 
     bool Busy() const override { return busy; }
@@ -77,6 +77,7 @@ public:
         progressText = text;
         progressTexts << text;
     }
+    void SetIdle() override { SetProgress(0, gui::kIdleProgressText); }
     bool Closing() const override { return closing(); }
 };
 

@@ -10,13 +10,13 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/settings_store.h"
+#include "gui/settings_store.h"
 
 int main(int argc, char** argv) {
     // Child process of the settings round-trip test: print one stored value.
     if (argc == 4 && std::strcmp(argv[1], "--read-setting") == 0) {
         QCoreApplication core(argc, argv);
-        using namespace plinthor::platform;
+        using namespace plinthor::gui;
         SettingsStore store(QString::fromLocal8Bit(argv[2]));
         for (const SettingKey& entry : kSettingKeys)
             if (KeyOf(entry.setting) == QString::fromLocal8Bit(argv[3]))

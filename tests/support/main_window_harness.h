@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "app/main_window.h"
-#include "platform/settings_store.h"
+#include "gui/settings_store.h"
 #include "support/fake_dialogs.h"
 #include "support/fake_platform.h"
 
@@ -26,7 +26,7 @@ protected:
     // A new window over the settings file as it now is.
     app::MainWindow& Start() {
         form_.reset();
-        settings_ = std::make_unique<platform::SettingsStore>(settingsFile_);
+        settings_ = std::make_unique<gui::SettingsStore>(settingsFile_);
         app::Environment env;
         env.dialogs = &dialogs_;
         env.settings = settings_.get();
@@ -45,7 +45,7 @@ protected:
     FakeDialogs dialogs_;
     FakeClipboard clipboard_;
     FakeShell shell_;
-    std::unique_ptr<platform::SettingsStore> settings_;
+    std::unique_ptr<gui::SettingsStore> settings_;
     std::unique_ptr<app::MainWindow> form_;
     int processEndings_ = 0;  // times the window ended the process at once
 };
