@@ -1,0 +1,31 @@
+# Fails when the built plinthor-batch loads a library of windows (Qt Gui or
+# Widgets, or anything of X11, Wayland or OpenGL): it must run where no
+# display is. Run as
+#   cmake -DREADELF=readelf -DPROGRAM=<plinthor-batch> -P batch_libraries.cmake
+foreach(variable READELF PROGRAM)
+    if(NOT DEFINED ${variable})
+        message(FATAL_ERROR "${variable} is not set")
+    endif()
+endforeach()
+execute_process(COMMAND "${READELF}" --dynamic "${PROGRAM}" RESULT_VARIABLE result OUTPUT_VARIABLE dynamic
+                ERROR_VARIABLE dynamic)
+if(NOT result EQUAL 0)
+    message(FATAL_ERROR "${READELF} cannot read ${PROGRAM}:\n${dynamic}")
+endif()
+string(REGEX MATCHALL "\\(NEEDED\\)[^\n]*\\[[^]\n]*\\]" needed "${dynamic}")
+if(NOT needed)
+    message(FATAL_ERROR "no libraries listed for ${PROGRAM}:\n${dynamic}")
+endif()
+set(window "")
+foreach(entry IN LISTS needed)
+    string(REGEX REPLACE "^.*\\[(.*)\\]$" "\\1" library "${entry}")
+    if(library MATCHES "^lib(Qt[0-9]*(Gui|Widgets|OpenGL|Xcb|WaylandClient)|X11|xcb|wayland|GL|EGL)")
+        list(APPEND window "${library}")
+    endif()
+    list(APPEND libraries "${library}")
+endforeach()
+if(window)
+    message(FATAL_ERROR "plinthor-batch loads libraries of windows: ${window}")
+endif()
+list(JOIN libraries ", " listed)
+message(STATUS "plinthor-batch loads: ${listed}")
