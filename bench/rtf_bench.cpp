@@ -297,7 +297,6 @@ private:
 const char kCorpusBench[] = "Corpus/converter";
 const char kCorpusSinkBench[] = "Corpus/converter_to_sink";
 const char kFileQStringBench[] = "CorpusFiles/qstring";
-const char kFileViewBench[] = "CorpusFiles/view";
 const char kFileSinkBench[] = "CorpusFiles/sink";
 const char kBigConverterBench[] = "BigDoc/converter";
 const char kBigSinkBench[] = "BigDoc/converter_to_sink";
@@ -333,7 +332,7 @@ void RegisterCorpus(std::vector<CorpusFile>& corpus) {
     })->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.4)->Repetitions(kCorpusRepetitions);
 
     // The files as a run reads them; those that are not RTF throw, as in a run.
-    enum class Form { QString, View, Sink };
+    enum class Form { QString, Sink };
     const auto registerFiles = [&corpus, totalBytes](const char* name, Form form) {
         benchmark::RegisterBenchmark(name, [&corpus, totalBytes, form](benchmark::State& state) {
             plinthor::RtfFileConverter converter;
@@ -344,7 +343,6 @@ void RegisterCorpus(std::vector<CorpusFile>& corpus) {
                     try {
                         switch (form) {
                         case Form::QString: units += static_cast<std::size_t>(converter.Convert(f.path).size()); break;
-                        case Form::View: units += converter.ConvertToView(f.path).size(); break;
                         case Form::Sink: converter.Convert(f.path, sink); break;
                         }
                     } catch (const plinthor::ConversionError&) {
@@ -358,7 +356,6 @@ void RegisterCorpus(std::vector<CorpusFile>& corpus) {
         })->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(0.4)->Repetitions(kCorpusRepetitions);
     };
     registerFiles(kFileQStringBench, Form::QString);
-    registerFiles(kFileViewBench, Form::View);
     registerFiles(kFileSinkBench, Form::Sink);
 }
 
@@ -481,7 +478,6 @@ void PrintCorpusSummary(const std::vector<CorpusFile>& corpus, const SummaryRepo
     PrintSpeed(reporter, "in pieces to a sink:", kCorpusSinkBench);
     std::printf("corpus files through RtfFileConverter (read from the page cache):\n");
     PrintSpeed(reporter, "whole text as a QString:", kFileQStringBench);
-    PrintSpeed(reporter, "whole text as a view:", kFileViewBench);
     PrintSpeed(reporter, "in pieces to a sink:", kFileSinkBench);
 
     if (corpus.front().seconds.empty()) return;  // the corpus benchmark was filtered out

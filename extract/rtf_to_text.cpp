@@ -155,6 +155,4 @@ void RtfFileConverter::Convert(const QString& path, rtf::TextSink& sink) {
     Finish(result);
 }
 
-std::u16string_view RtfFileConverter::ConvertToView(const QString& path) { return ConvertWhole(path); }
-
 }  // namespace plinthor

@@ -46,10 +46,6 @@ public:
     // is never held. Throws ConversionError; a failure found before any text
     // (missing, not a regular file, unreadable, empty, not RTF) sends nothing.
     void Convert(const QString& path, rtf::TextSink& sink);
-    // The same text without a copy: a view of the converter's own buffer,
-    // valid until the next call on this converter. Nothing is allocated once
-    // the buffers are large enough.
-    std::u16string_view ConvertToView(const QString& path);
 
 private:
     class Buffer;

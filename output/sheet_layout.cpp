@@ -9,11 +9,6 @@ SheetPlace PlaceRow(qsizetype listRow, qsizetype rowsPerSheet) {
     return {listRow / dataRows, 1 + listRow % dataRows};
 }
 
-qsizetype SheetCount(qsizetype rowCount, qsizetype rowsPerSheet) {
-    if (rowCount <= 0) return 1;
-    return PlaceRow(rowCount - 1, rowsPerSheet).sheet + 1;
-}
-
 QString ShownCellText(int column, const QString& cell) {
     if (column == 0 || !cell.contains(u'=')) return cell;
     QString shown = cell;

@@ -26,8 +26,6 @@ struct SheetPlace {
 // Where list row `listRow` (0-based) goes when a sheet holds `rowsPerSheet`
 // rows (header included; at least 2).
 SheetPlace PlaceRow(qsizetype listRow, qsizetype rowsPerSheet = kSheetRowLimit);
-// How many sheets `rowCount` rows need; an empty list still gets its header.
-qsizetype SheetCount(qsizetype rowCount, qsizetype rowsPerSheet = kSheetRowLimit);
 
 // The text a cell of column `column` (0-based) shows.
 QString ShownCellText(int column, const QString& cell);

@@ -26,9 +26,8 @@ void RemoveLeftoversOnce(const QString& target) {
 
 }  // namespace
 
-OutputFile::OutputFile(FileHandle handle, Kind kind, QString target, QString temporary, bool ownsHandle, bool synced)
-    : handle_(handle), kind_(kind), ownsHandle_(ownsHandle), synced_(synced), target_(std::move(target)),
-      temporary_(std::move(temporary)) {}
+OutputFile::OutputFile(FileHandle handle, Kind kind, QString target, QString temporary, bool synced)
+    : handle_(handle), kind_(kind), synced_(synced), target_(std::move(target)), temporary_(std::move(temporary)) {}
 
 OutputFile OutputFile::Failed(const QString& description) {
     OutputFile file;
@@ -50,7 +49,7 @@ OutputFile OutputFile::Opened(const QString& path, Mode mode, bool named) {
         const FileHandle handle = OpenForWriting(at.path, kind == PathKind::OpenedFile, error);
         if (handle == kNoFile) return Failed(error);
         if (kind == PathKind::OpenedFile || KindOfOpenFile(handle) != PathKind::RegularFile) {
-            OutputFile file(handle, Kind::Stream, at.path, {}, true);
+            OutputFile file(handle, Kind::Stream, at.path, {});
             file.targetIdentity_ = at.identity;
             return file;
         }
@@ -66,7 +65,7 @@ OutputFile OutputFile::Opened(const QString& path, Mode mode, bool named) {
     // none to leave behind.
     if (!replacing && !named) {
         const FileHandle handle = CreateUnnamedBeside(at.path, error);
-        if (handle != kNoFile) return OutputFile(handle, Kind::Unnamed, at.path, {}, true, mode == Mode::Replace);
+        if (handle != kNoFile) return OutputFile(handle, Kind::Unnamed, at.path, {}, mode == Mode::Replace);
         if (!error.isEmpty()) return Failed(error);
     }
     QString temporary;
@@ -76,13 +75,9 @@ OutputFile OutputFile::Opened(const QString& path, Mode mode, bool named) {
     // than they do.
     QString ignored;
     if (replacing) CopyOwnerAndPermissions(at.path, handle, ignored);
-    OutputFile file(handle, Kind::Temporary, at.path, temporary, true, mode == Mode::Replace);
+    OutputFile file(handle, Kind::Temporary, at.path, temporary, mode == Mode::Replace);
     file.targetIdentity_ = at.identity;
     return file;
-}
-
-OutputFile OutputFile::OnStandardOutput() {
-    return OutputFile(platform::StandardOutput(), Kind::Stream, {}, {}, false);
 }
 
 OutputFile::OutputFile(OutputFile&& other) noexcept { *this = std::move(other); }
@@ -92,7 +87,6 @@ OutputFile& OutputFile::operator=(OutputFile&& other) noexcept {
         Cancel();
         handle_ = std::exchange(other.handle_, kNoFile);
         kind_ = other.kind_;
-        ownsHandle_ = other.ownsHandle_;
         synced_ = other.synced_;
         target_ = std::move(other.target_);
         targetIdentity_ = std::move(other.targetIdentity_);
@@ -140,7 +134,7 @@ bool OutputFile::Commit() {
     if (kind_ != Kind::Stream && synced_ && !SyncToDisk(handle_, error)) return GiveUp(error);
     // (Named after the sync: a name never stands for what is not on the disk.)
     if (kind_ == Kind::Unnamed && !NameUnnamed(error)) return GiveUp(error);
-    if (ownsHandle_ && !CloseFile(handle_, error)) {
+    if (!CloseFile(handle_, error)) {
         handle_ = kNoFile;  // closed even so
         return GiveUp(error);
     }
@@ -172,7 +166,7 @@ void OutputFile::Cancel() {
 
 bool OutputFile::GiveUp(const QString& description) {
     QString ignored;
-    if (IsOpen() && ownsHandle_) CloseFile(handle_, ignored);
+    if (IsOpen()) CloseFile(handle_, ignored);
     handle_ = kNoFile;
     if (kind_ == Kind::Temporary) RemoveFile(temporary_);
     if (kind_ == Kind::Named) RemoveFile(target_);

@@ -62,9 +62,6 @@ public:
     // The same, always with a named temporary file (TemporaryPath()), for a
     // library that writes a file only by its name.
     static OutputFile OpenWithNamedTemporary(const QString& path);
-    // The process's standard output, written straight into and left open on
-    // Commit(). Whatever else writes there must be flushed before this writes.
-    static OutputFile OnStandardOutput();
 
     OutputFile() = default;  // closed, with no error
     OutputFile(OutputFile&& other) noexcept;
@@ -112,7 +109,7 @@ private:
     static OutputFile Opened(const QString& path, Mode mode, bool named);
     bool NameUnnamed(QString& error);
 
-    OutputFile(FileHandle handle, Kind kind, QString target, QString temporary, bool ownsHandle, bool synced = true);
+    OutputFile(FileHandle handle, Kind kind, QString target, QString temporary, bool synced = true);
     static OutputFile Failed(const QString& description);
 
     bool Flush();
@@ -122,7 +119,6 @@ private:
 
     FileHandle handle_ = kNoFile;
     Kind kind_ = Kind::Stream;
-    bool ownsHandle_ = true;
     bool synced_ = true;  // a temporary file is synced before its rename
     QString target_;     // the file written, its links followed
     std::optional<FileIdentity> targetIdentity_;

@@ -83,11 +83,6 @@ private:
     int saved_ = -1;
 };
 
-// Gives the file at `path` the permissions a newly created file gets (the
-// user's umask), for files first written under a private temporary name.
-// False when they could not be set.
-bool GiveNewFilePermissions(const QString& path);
-
 // Files written without Qt, for OutputFile (output_file.h). Every call that
 // can fail puts the system's words for the cause ("No space left on
 // device") in `error`.
@@ -166,8 +161,6 @@ bool MoveOver(const QString& from, const QString& to, QString& error);
 // Removes the file at `path` (never a folder).
 bool RemoveFile(const QString& path);
 
-// The process's standard output.
-FileHandle StandardOutput();
 
 // A file opened for reading only when it is a regular file, so that reading
 // it cannot wait for ever (a named pipe for a writer, a device or a socket

@@ -234,13 +234,6 @@ StandardErrorSilenced::~StandardErrorSilenced() {
     close(saved_);
 }
 
-bool GiveNewFilePermissions(const QString& path) {
-    // umask can only be read by setting it; put it back at once.
-    const mode_t mask = umask(0);
-    umask(mask);
-    return chmod(QFile::encodeName(path).constData(), 0666 & ~mask) == 0;
-}
-
 PathTarget LookAtPath(const QString& path) {
     if (path.isEmpty()) return {PathKind::Nothing, path, ErrorText(ENOENT), std::nullopt};
     QByteArray current = QFile::encodeName(path);
@@ -450,7 +443,6 @@ bool RemoveFile(const QString& path) {
     return removed;
 }
 
-FileHandle StandardOutput() { return STDOUT_FILENO; }
 
 ReadableFile OpenRegularFileForReading(const QString& path) {
     ReadableFile file;

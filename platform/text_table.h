@@ -41,8 +41,6 @@ public:
     void Append(QStringView text);
     // Sets the second column of the last row.
     void SetLastSecond(QStringView text);
-    // True once some row has a second column.
-    bool HasSecond() const { return !cells_[1].empty(); }
 
     // Gives the last row its origin: the file `source` and the 1-based `line`
     // where its text begins.

@@ -302,9 +302,4 @@ RtfConverter::~RtfConverter() = default;
 ConvertResult RtfConverter::Convert(std::string_view bytes) { return impl_->Convert(bytes, nullptr); }
 ConvertResult RtfConverter::Convert(std::string_view bytes, TextSink& sink) { return impl_->Convert(bytes, &sink); }
 
-ConvertResult ConvertRtf(std::string_view bytes) {
-    thread_local RtfConverter converter;
-    return converter.Convert(bytes);
-}
-
 }  // namespace plinthor::rtf

@@ -96,8 +96,4 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
-// One-off conversion with a converter of the calling thread; its text holds
-// until the thread's next ConvertRtf.
-ConvertResult ConvertRtf(std::string_view bytes);
-
 }  // namespace plinthor::rtf

@@ -46,7 +46,6 @@ TEST(RtfFile, EveryFormGivesTheSameText) {
         PieceCollector sink;
         converter.Convert(path, sink);
         EXPECT_EQ(sink.Joined(), whole);
-        EXPECT_EQ(QStringView(converter.ConvertToView(path)), whole);
     }
 }
 
@@ -59,10 +58,12 @@ TEST(RtfFile, AFileThatIsNotRtfSendsNothing) {
     PieceCollector sink;
     EXPECT_THROW(converter.Convert(path, sink), ConversionError);
     EXPECT_TRUE(sink.pieces.empty());
-    EXPECT_THROW(converter.ConvertToView(path), ConversionError);
 }
 
 #ifndef Q_OS_WIN
+
+// The forms of the converter: the whole text, and pieces to a sink.
+constexpr std::size_t kForms = 2;
 
 // The description each form of the converter gives for `path`.
 std::vector<std::string> DescriptionsOfEveryForm(const QString& path) {
@@ -71,7 +72,6 @@ std::vector<std::string> DescriptionsOfEveryForm(const QString& path) {
     const std::function<void()> forms[] = {
         [&] { converter.Convert(path); },
         [&] { converter.Convert(path, sink); },
-        [&] { converter.ConvertToView(path); },
     };
     std::vector<std::string> descriptions;
     for (const auto& convert : forms) {
@@ -121,7 +121,7 @@ TEST(RtfFile, WhatIsNotARegularFileIsRefusedWithoutWaitingOnIt) {
     const QString linkToFifo = tmp.filePath(QStringLiteral("link-to-pipe.rtf"));
     ASSERT_TRUE(QFile::link(fifo, linkToFifo));
 
-    const std::vector<std::string> everyFormNotRegular(3, "The path is not a regular file.");
+    const std::vector<std::string> everyFormNotRegular(kForms, "The path is not a regular file.");
     for (const QString& path : {fifo, linkToFifo}) {
         SCOPED_TRACE(path.toStdString());
         bool blocked = false;
@@ -129,7 +129,7 @@ TEST(RtfFile, WhatIsNotARegularFileIsRefusedWithoutWaitingOnIt) {
         EXPECT_FALSE(blocked);
     }
     EXPECT_EQ(DescriptionsOfEveryForm(QStringLiteral("/dev/null")), everyFormNotRegular);
-    EXPECT_EQ(DescriptionsOfEveryForm(tmp.path()), std::vector<std::string>(3, "The path is a folder, not a file."));
+    EXPECT_EQ(DescriptionsOfEveryForm(tmp.path()), std::vector<std::string>(kForms, "The path is a folder, not a file."));
 }
 
 TEST(RtfFile, EveryFailureNamesItsCause) {
@@ -159,7 +159,7 @@ TEST(RtfFile, EveryFailureNamesItsCause) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(DescriptionsOfEveryForm(c.path), std::vector<std::string>(3, c.description));
+        EXPECT_EQ(DescriptionsOfEveryForm(c.path), std::vector<std::string>(kForms, c.description));
     }
 }
 

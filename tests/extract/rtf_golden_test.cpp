@@ -62,7 +62,8 @@ TEST_P(Golden, ConvertsToExpectedText) {
     QString expectedStatus = QString::fromUtf8(ReadAll(base + QStringLiteral(".status"))).trimmed();
     if (expectedStatus.isEmpty()) expectedStatus = QStringLiteral("Ok");
 
-    const ConvertResult r = ConvertRtf(std::string_view(rtf.constData(), static_cast<std::size_t>(rtf.size())));
+    RtfConverter converter;
+    const ConvertResult r = converter.Convert(std::string_view(rtf.constData(), static_cast<std::size_t>(rtf.size())));
     EXPECT_EQ(StatusName(r.status).toStdString(), expectedStatus.toStdString());
     if (r.HasText()) {
         const QString expected = QString::fromUtf8(ReadAll(base + QStringLiteral(".txt")));

@@ -31,10 +31,13 @@ TEST(SheetLayout, RowsFillASheetAndThenTheNext) {
         EXPECT_EQ(p.sheet, c.sheet) << c.listRow;
         EXPECT_EQ(p.row, c.row) << c.listRow;
     }
-    EXPECT_EQ(SheetCount(0), 1);
-    EXPECT_EQ(SheetCount(1048575), 1);
-    EXPECT_EQ(SheetCount(1048576), 2);
-    EXPECT_EQ(SheetCount(5, 3), 3);
+    // The sheets a list needs: the last row's sheet and those before it.
+    EXPECT_EQ(PlaceRow(1048575 - 1).sheet + 1, 1);
+    EXPECT_EQ(PlaceRow(1048576 - 1).sheet + 1, 2);
+    EXPECT_EQ(PlaceRow(5 - 1, 3).sheet + 1, 3);
+    // An empty list still gets a sheet, with its header.
+    const QTemporaryDir dir;
+    EXPECT_EQ(WriteWorkbook(StringTable({u"Results"_qs}, {}), dir.filePath(u"empty.xlsx"_qs)).sheets, 1);
 }
 
 TEST(SheetLayout, OnlyTheFirstColumnKeepsItsEqualsSigns) {
