@@ -23,8 +23,9 @@ std::size_t DistinctTexts::Find(QStringView text, std::uint64_t hash) const {
         const std::uint32_t slot = slots_[i];
         if (slot == 0) return i;
         const Entry& e = entries_[slot - 1];
+        // An empty text may have no characters anywhere to compare.
         if (e.hash == high && e.length == static_cast<std::uint32_t>(text.size()) &&
-            std::memcmp(units_ + e.offset, text.utf16(), e.length * sizeof(char16_t)) == 0)
+            (e.length == 0 || std::memcmp(units_ + e.offset, text.utf16(), e.length * sizeof(char16_t)) == 0))
             return i;
     }
 }

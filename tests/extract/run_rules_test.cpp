@@ -1,6 +1,7 @@
 // The rules under every run, without a window.
 #include <gtest/gtest.h>
 
+#include "extract/distinct_texts.h"
 #include "extract/run.h"
 #include "extract/text_pieces.h"
 #include "platform/paths.h"
@@ -82,6 +83,24 @@ TEST(Paths, NormalizePathAndFileName) {
     EXPECT_EQ(FileNameOfPath(QStringLiteral("a.rtf")), QStringLiteral("a.rtf"));
     EXPECT_EQ(FileNameOfPath(QStringLiteral("/docs/")), QString());
 #endif
+}
+
+// "Remove duplicate results" over files with empty lines: an empty text is
+// held and found like any other, first or among others, however it is spelt.
+TEST(DistinctTexts, AnEmptyTextIsATextLikeAnyOther) {
+    for (const bool emptyFirst : {true, false}) {
+        DistinctTexts seen;
+        if (!emptyFirst) {
+            EXPECT_TRUE(seen.Insert(u"x"));
+        }
+        EXPECT_FALSE(seen.Contains(QStringView()));
+        EXPECT_TRUE(seen.Insert(QStringView()));
+        EXPECT_TRUE(seen.Contains(QStringView()));
+        EXPECT_TRUE(seen.Contains(QString(u""_qs)));
+        EXPECT_FALSE(seen.Insert(QStringLiteral("x").left(0)));
+        EXPECT_TRUE(seen.Insert(u"y"));
+        EXPECT_EQ(seen.Contains(u"x"), !emptyFirst);
+    }
 }
 
 TEST(Run, ProgressPositionRoundsHalfToEven) {
