@@ -262,12 +262,30 @@ void WorkbookSink::Start() {
 
 bool WorkbookSink::Write(const QString& source, const Result& result) {
     if (!writer_) Start();
-    QStringList cells;
-    if (ShowSource()) cells << source;
-    if (Options().lineNumber) cells << QString::number(result.line);
-    cells << result.text.toString();
-    if (Options().context.on) cells << JoinedLines(result.before) << JoinedLines(result.after);
-    return writer_->AddRow(cells);
+    // Each text in UTF-8 once, straight into the writer; a file's path once
+    // for all its results.
+    QByteArrayView cells[5];
+    std::size_t n = 0;
+    if (ShowSource()) {
+        if (source != source_) {
+            source_ = source;
+            sourceUtf8_ = source.toUtf8();
+        }
+        cells[n++] = sourceUtf8_;
+    }
+    if (Options().lineNumber) {
+        line_.setNum(result.line);
+        cells[n++] = line_;
+    }
+    text_ = result.text.toUtf8();
+    cells[n++] = text_;
+    if (Options().context.on) {
+        before_ = JoinedLines(result.before).toUtf8();
+        after_ = JoinedLines(result.after).toUtf8();
+        cells[n++] = before_;
+        cells[n++] = after_;
+    }
+    return writer_->AddRow(std::span(cells, n));
 }
 
 void WorkbookSink::Finish() {

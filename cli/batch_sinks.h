@@ -158,6 +158,9 @@ private:
     QString path_;                  // where the workbook is put together
     std::unique_ptr<output::WorkbookWriter> writer_;
     qsizetype cutCells_ = 0;
+    // The row being written, in UTF-8.
+    QString source_;
+    QByteArray sourceUtf8_, line_, text_, before_, after_;
 };
 
 }  // namespace plinthor::cli

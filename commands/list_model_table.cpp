@@ -18,4 +18,9 @@ QString ListModelTable::Cell(qsizetype row, int column) const {
     return {};
 }
 
+QByteArrayView ListModelTable::Utf8Cell(qsizetype row, int column, QByteArray&) const {
+    if (row < 0 || row >= model_.Count() || column < 0 || column > 1) return {};
+    return model_.Table().Utf8(row, column);
+}
+
 }  // namespace plinthor::commands

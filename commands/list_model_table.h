@@ -15,6 +15,8 @@ public:
     QString Header(int column) const override;
     qsizetype RowCount() const override { return model_.Count(); }
     QString Cell(qsizetype row, int column) const override;
+    // The list's own UTF-8.
+    QByteArrayView Utf8Cell(qsizetype row, int column, QByteArray& scratch) const override;
 
 private:
     const gui::ListModel& model_;

@@ -8,6 +8,7 @@
 // a filter started meanwhile may shrink the list under them.
 #pragma once
 
+#include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
 
@@ -22,6 +23,12 @@ public:
     virtual qsizetype RowCount() const = 0;
     // Empty for a cell the row does not have.
     virtual QString Cell(qsizetype row, int column) const = 0;
+    // The same in UTF-8: a view of the table's own bytes where it keeps
+    // UTF-8 (valid until the table changes), else of `scratch`.
+    virtual QByteArrayView Utf8Cell(qsizetype row, int column, QByteArray& scratch) const {
+        scratch = Cell(row, column).toUtf8();
+        return scratch;
+    }
     // A row that only separates groups of rows ("--" as grep writes it),
     // with no cells: the batch's context lines have them.
     virtual bool IsSeparator(qsizetype) const { return false; }

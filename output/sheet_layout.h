@@ -9,9 +9,13 @@
 // at most 32,767 characters, and text that the file format would read back
 // as an escape ("_x0041_") or cannot carry (U+FFFE, U+FFFF) is escaped so
 // the cell shows exactly the list's text.
+//
+// Cells are UTF-8 throughout, as the list keeps them and the file holds
+// them: no cell is converted on its way into the file.
 #pragma once
 
-#include <QString>
+#include <QByteArray>
+#include <QByteArrayView>
 
 namespace plinthor::output {
 
@@ -27,15 +31,18 @@ struct SheetPlace {
 // rows (header included; at least 2).
 SheetPlace PlaceRow(qsizetype listRow, qsizetype rowsPerSheet = kSheetRowLimit);
 
-// The text a cell of column `column` (0-based) shows.
-QString ShownCellText(int column, const QString& cell);
+// The text a cell of column `column` (0-based) shows: `cell` itself, or, when
+// it loses its "=", that text in `out`.
+QByteArrayView ShownCellText(int column, QByteArrayView cell, QByteArray& out);
 
-struct CellText {
-    QString escaped;   // to hand to the workbook writer
-    bool cut = false;  // the text was longer than a cell holds
-};
-// `shown` prepared for the file, cut to what a cell holds.
-CellText EscapedCellText(const QString& shown);
+// `shown` prepared for the file, cut to what a cell holds, into `out`
+// (replacing what `out` held; its memory is kept for the next cell). True
+// when the text was longer than a cell holds.
+bool EscapedCellText(QByteArrayView shown, QByteArray& out);
+
+// The length of a UTF-8 text in the list's own units (UTF-16), as the
+// column widths count it.
+qsizetype ListLength(QByteArrayView utf8);
 
 // A column's width (in the sheet's character units) fitted to its longest
 // text, estimated from the text's length; 0 for a column with no text, which

@@ -66,13 +66,14 @@ public:
         longest_.assign(static_cast<std::size_t>(columns), 0);
         return LXW_NO_ERROR;
     }
-    lxw_error Write(qsizetype row, int column, const QString& shown, qsizetype& cutCells) {
+    // `shown` is UTF-8.
+    lxw_error Write(qsizetype row, int column, QByteArrayView shown, qsizetype& cutCells) {
         auto& longest = longest_[static_cast<std::size_t>(column)];
-        longest = std::max(longest, shown.size());
-        const CellText text = EscapedCellText(shown);
-        if (text.cut) ++cutCells;
+        longest = std::max(longest, ListLength(shown));
+        if (EscapedCellText(shown, escaped_)) ++cutCells;
+        // `escaped_` ends with a NUL, as the library reads it.
         return worksheet_write_string(sheet_, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(column),
-                                      text.escaped.toUtf8().constData(), nullptr);
+                                      escaped_.constData(), nullptr);
     }
     void FitColumns() {
         if (!sheet_) return;
@@ -102,14 +103,13 @@ private:
     lxw_worksheet* sheet_ = nullptr;
     qsizetype sheetIndex_ = -1;
     std::vector<qsizetype> longest_;
+    QByteArray escaped_;  // the cell being written, its memory kept from cell to cell
 };
 
 WorkbookWriter::WorkbookWriter(const QString& path, const QStringList& headers, qsizetype rowsPerSheet)
-    : path_(path),
-      headers_(headers.mid(0, static_cast<qsizetype>(LXW_COL_MAX))),
-      rowsPerSheet_(rowsPerSheet),
-      book_(std::make_unique<Book>(path)) {
-    if (headers_.isEmpty()) headers_ << QString();
+    : path_(path), rowsPerSheet_(rowsPerSheet), book_(std::make_unique<Book>(path)) {
+    for (const QString& header : headers.mid(0, static_cast<qsizetype>(LXW_COL_MAX))) headers_.push_back(header.toUtf8());
+    if (headers_.empty()) headers_.emplace_back();
     if (!book_->Created()) {
         Fail(export_step::kCreate, QStringLiteral("Cannot create ") + path);
         return;
@@ -135,21 +135,23 @@ bool WorkbookWriter::StartSheet() {
         return false;
     }
     for (int k = 0; k < columns; ++k)
-        if (const lxw_error e = book_->Write(0, k, headers_[k], outcome_.cutCells); e != LXW_NO_ERROR) {
+        if (const lxw_error e = book_->Write(0, k, headers_[static_cast<std::size_t>(k)], outcome_.cutCells); e != LXW_NO_ERROR) {
             Fail(export_step::kHeader, Describe(e));
             return false;
         }
     return true;
 }
 
-bool WorkbookWriter::AddRow(const QStringList& cells) {
+bool WorkbookWriter::AddRow(std::span<const QByteArrayView> cells) {
     if (Failed() || !book_) return false;
     const SheetPlace place = PlaceRow(rows_, rowsPerSheet_);
     if (place.sheet != PlaceRow(std::max<qsizetype>(rows_ - 1, 0), rowsPerSheet_).sheet && !StartSheet()) return false;
     ++rows_;
-    for (int k = 0; k < headers_.size(); ++k) {
-        const QString shown = ShownCellText(k, cells.value(k));
-        if (const lxw_error e = book_->Write(place.row, k, shown, outcome_.cutCells); e != LXW_NO_ERROR) {
+    for (std::size_t k = 0; k < headers_.size(); ++k) {
+        const QByteArrayView cell = k < cells.size() ? cells[k] : QByteArrayView();
+        const QByteArrayView shown = ShownCellText(static_cast<int>(k), cell, shown_);
+        if (const lxw_error e = book_->Write(place.row, static_cast<int>(k), shown, outcome_.cutCells);
+            e != LXW_NO_ERROR) {
             Fail(export_step::kRows, Describe(e));
             return false;
         }
@@ -184,23 +186,22 @@ WorkbookOutcome WriteWorkbook(const ResultTable& table, const QString& path, con
     for (int k = 0; k < columns; ++k)
         if (!yield()) return {WorkbookOutcome::Status::Stopped, 0, {}, 0, 0};
     WorkbookWriter writer(path, headers, rowsPerSheet);
+    const auto stopped = [&writer] {
+        writer.Cancel();
+        return WorkbookOutcome{WorkbookOutcome::Status::Stopped, 0, {}, 0, 0};
+    };
     const qsizetype n = table.RowCount();
-    QStringList cells;
+    // The row's cells, each a view of the table's own bytes (or of its
+    // scratch, for a table that keeps no UTF-8).
+    std::vector<QByteArray> scratch(static_cast<std::size_t>(columns));
+    std::vector<QByteArrayView> cells(static_cast<std::size_t>(columns));
     for (qsizetype r = 0; r < n && r < table.RowCount() && !writer.Failed(); ++r) {
-        if (!yield()) {
-            writer.Cancel();
-            return {WorkbookOutcome::Status::Stopped, 0, {}, 0, 0};
-        }
-        cells.clear();
-        for (int k = 0; k < columns; ++k) {
-            if (!yield()) {
-                writer.Cancel();
-                return {WorkbookOutcome::Status::Stopped, 0, {}, 0, 0};
-            }
-            cells << table.Cell(r, k);
-        }
+        if (!yield()) return stopped();
+        for (int k = 0; k < columns; ++k)
+            cells[static_cast<std::size_t>(k)] = table.Utf8Cell(r, k, scratch[static_cast<std::size_t>(k)]);
         writer.AddRow(cells);
     }
+    if (!yield()) return stopped();
     // Putting the file together takes seconds for millions of rows.
     return RunBesideYielding([&writer] { return writer.Close(); }, yield);
 }

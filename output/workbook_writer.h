@@ -1,12 +1,17 @@
 // Writing a results list as a workbook file (.xlsx) with libxlsxwriter, in
 // the sheet layout of sheet_layout.h. Rows are streamed to the file as they
-// are written, so a list of millions of rows needs little memory.
+// are written, so a list of millions of rows needs little memory; each cell
+// goes from the list's UTF-8 into the file in one pass.
 #pragma once
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 
 #include <memory>
+#include <span>
+#include <vector>
 
 #include "output/result_table.h"
 #include "output/sheet_layout.h"
@@ -49,9 +54,10 @@ public:
     WorkbookWriter(const WorkbookWriter&) = delete;
     WorkbookWriter& operator=(const WorkbookWriter&) = delete;
 
-    // One row of the list: its cells as the list holds them (the sheet shows
-    // each as ShownCellText makes it). False once the writer has failed.
-    bool AddRow(const QStringList& cells);
+    // One row of the list: its cells in UTF-8 as the list holds them (the
+    // sheet shows each as ShownCellText makes it; a row shorter than the
+    // headers has empty cells). False once the writer has failed.
+    bool AddRow(std::span<const QByteArrayView> cells);
     // Finishes the file; after a failure there is no file at `path`.
     WorkbookOutcome Close();
     // Gives up: no file is left.
@@ -64,15 +70,17 @@ private:
     void Fail(int line, const QString& description);
 
     QString path_;
-    QStringList headers_;
+    std::vector<QByteArray> headers_;  // UTF-8
     qsizetype rowsPerSheet_;
     std::unique_ptr<Book> book_;
+    QByteArray shown_;  // a cell without its "=", its memory kept from cell to cell
     qsizetype rows_ = 0;
     WorkbookOutcome outcome_;
 };
 
-// Writes `table` to a new workbook at `path` (replacing any file there).
-// After a failure or a stop no file is left at `path`.
+// Writes `table` to a new workbook at `path` (replacing any file there),
+// yielding once per row and once before the file is put together. After a
+// failure or a stop no file is left at `path`.
 WorkbookOutcome WriteWorkbook(const ResultTable& table, const QString& path, const Yield& yield = kNoYield,
                               qsizetype rowsPerSheet = kSheetRowLimit);
 

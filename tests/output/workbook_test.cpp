@@ -40,6 +40,22 @@ TEST(SheetLayout, RowsFillASheetAndThenTheNext) {
     EXPECT_EQ(WriteWorkbook(StringTable({u"Results"_qs}, {}), dir.filePath(u"empty.xlsx"_qs)).sheets, 1);
 }
 
+// The sheet layout's rules on the list's texts (they work on UTF-8).
+QString ShownCellText(int column, const QString& cell) {
+    QByteArray out;
+    const QByteArray utf8 = cell.toUtf8();
+    return QString::fromUtf8(output::ShownCellText(column, utf8, out));
+}
+struct CellText {
+    QString escaped;
+    bool cut;
+};
+CellText EscapedCellText(const QString& shown) {
+    QByteArray out;
+    const bool cut = output::EscapedCellText(shown.toUtf8(), out);
+    return {QString::fromUtf8(out), cut};
+}
+
 TEST(SheetLayout, OnlyTheFirstColumnKeepsItsEqualsSigns) {
     const struct {
         int column;
@@ -82,6 +98,11 @@ TEST(SheetLayout, CellTextIsEscapedSoTheCellShowsItExactly) {
         EXPECT_EQ(t.escaped, c.escaped) << c.what;
         EXPECT_EQ(t.cut, c.cut) << c.what;
     }
+}
+
+TEST(SheetLayout, TextsAreMeasuredInTheListsOwnUnits) {
+    for (const QString& text : {QString(), u"abc"_qs, u"Äöü"_qs, u"€ 中文"_qs, u"😀"_qs, u"a😀b😀"_qs, u"tab\there"_qs})
+        EXPECT_EQ(ListLength(text.toUtf8()), text.size()) << text.toStdString();
 }
 
 TEST(SheetLayout, ColumnsAreFittedToTheirLongestText) {
