@@ -156,8 +156,12 @@ private:
         QRect twips;
         double growX, growWidth, growY, growHeight;
     };
+    // Places the controls (main_window_layout.cpp).
     void Build();
+    // Start-up (main_window_start.cpp): the values of the controls from the
+    // settings, and every change written back.
     void Load();
+    void ConnectSettings();
     void OpenAtFittingSize();
     void StoreSize();
     void ApplySkin();
