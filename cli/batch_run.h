@@ -34,17 +34,6 @@ struct BatchIo {
     ProgressLine* progress = nullptr;
 };
 
-// The input files in the order given: paths as they are, folders walked as
-// "Add All RTF Files In Folder" walks them, list files line by line (empty
-// lines skipped). A list file that cannot be read, a list line that cannot
-// be a path, and a file the walk or the command line cannot name are
-// reported and counted in `failures`.
-QStringList GatherInputs(const std::vector<BatchOptions::Input>& inputs, BatchIo& io, int& failures);
-
-// The text-set items: those given one by one, then those of each item file.
-// Throws UsageError when an item file cannot be read whole.
-QStringList GatherTextSetItems(const BatchOptions& options, BatchIo& io);
-
 // The whole run; returns the exit status.
 int RunBatch(const BatchOptions& options, BatchIo& io);
 
