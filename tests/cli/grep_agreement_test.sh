@@ -18,6 +18,11 @@
 #
 #   grep_agreement_test.sh PLINTHOR_BATCH CORPUS_FOLDER
 set -euo pipefail
+if [ ! -d "$2" ]; then
+    # A clone on its own has no shared folder beside it; CI always has one.
+    echo "skipped: the shared corpus is not there ($2): put the shared folder beside the project, as ../shared"
+    exit 77
+fi
 batch=$(realpath "$1")
 corpus=$(realpath "$2")
 work=$(mktemp -d -t plinthor-grep-XXXXXX)

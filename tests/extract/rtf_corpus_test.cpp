@@ -104,7 +104,10 @@ Agreement Compare(const QString& reference, const QString& ours) {
 
 TEST(RtfCorpus, EveryFileConvertsAndAgreesWithTheReference) {
     const QDir corpus(kCorpus);
-    ASSERT_TRUE(corpus.exists()) << "the shared corpus is missing: " << kCorpus.toStdString();
+    // A clone on its own has no shared folder beside it; CI always has one.
+    if (!corpus.exists())
+        GTEST_SKIP() << "the shared corpus is not there (" << kCorpus.toStdString()
+                     << "): put the shared folder beside the project, as ../shared, to compare with it";
     const QStringList files = corpus.entryList({QStringLiteral("*.rtf")}, QDir::Files, QDir::Name);
     ASSERT_GT(files.size(), 250);
 

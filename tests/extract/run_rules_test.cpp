@@ -63,30 +63,55 @@ TEST(Lines, CutAtCrLfOnly) {
 }
 
 TEST(Paths, NormalizePathAndFileName) {
+    // Both systems' rules, on every system.
     const struct {
+        const PathStyle& style;
         const char* in;
         const char* normalized;
     } cases[] = {
-        {"/docs//a.rtf", "/docs/a.rtf"},
-        {"//a.rtf", "/a.rtf"},  // root folder joined with a name
-        {"/docs///a.rtf", "/docs//a.rtf"},  // one pass: three become two
-        {"////server//x.rtf", "/server/x.rtf"},
-        {"///", "/"},
-        {"rel//x.rtf", "rel/x.rtf"},
-        {"", ""},
-        {"C:\\a\\\\b.rtf", "C:\\a\\\\b.rtf"},  // not our separator
+        {kPosixPaths, "/docs//a.rtf", "/docs/a.rtf"},
+        {kPosixPaths, "//a.rtf", "/a.rtf"},  // root folder joined with a name
+        {kPosixPaths, "/docs///a.rtf", "/docs//a.rtf"},  // one pass: three become two
+        {kPosixPaths, "////server//x.rtf", "/server/x.rtf"},
+        {kPosixPaths, "///", "/"},
+        {kPosixPaths, "rel//x.rtf", "rel/x.rtf"},
+        {kPosixPaths, "", ""},
+        {kPosixPaths, "C:\\a\\\\b.rtf", "C:\\a\\\\b.rtf"},  // not its separator
+        {kWindowsPaths, "C:\\docs\\\\a.rtf", "C:\\docs\\a.rtf"},
+        {kWindowsPaths, "C:\\docs\\\\\\a.rtf", "C:\\docs\\\\a.rtf"},  // one pass: three become two
+        {kWindowsPaths, "\\\\server\\share\\\\x.rtf", "\\\\server\\share\\x.rtf"},  // a network path keeps its two
+        {kWindowsPaths, "\\a.rtf", "\\\\a.rtf"},  // a leading run is a network path's root
+        {kWindowsPaths, "\\\\\\\\server\\x.rtf", "\\\\server\\x.rtf"},
+        {kWindowsPaths, "C:/docs//a.rtf", "C:/docs//a.rtf"},  // slashes are left as they are
+        {kWindowsPaths, "", ""},
     };
-#ifndef Q_OS_WIN
     for (const auto& c : cases)
-        EXPECT_EQ(NormalizePath(QString::fromUtf8(c.in)).toStdString(), c.normalized) << c.in;
-    EXPECT_EQ(FileNameOfPath(QStringLiteral("/docs/a.rtf")), QStringLiteral("a.rtf"));
-    EXPECT_EQ(FileNameOfPath(QStringLiteral("a.rtf")), QStringLiteral("a.rtf"));
-    EXPECT_EQ(FileNameOfPath(QStringLiteral("/docs/")), QString());
-#endif
+        EXPECT_EQ(NormalizePath(QString::fromUtf8(c.in), c.style).toStdString(), c.normalized) << c.in;
+
+    const struct {
+        const PathStyle& style;
+        const char* path;
+        const char* name;
+    } names[] = {
+        {kPosixPaths, "/docs/a.rtf", "a.rtf"},
+        {kPosixPaths, "a.rtf", "a.rtf"},
+        {kPosixPaths, "/docs/", ""},
+        {kPosixPaths, "C:\\docs\\a.rtf", "C:\\docs\\a.rtf"},
+        {kWindowsPaths, "C:\\docs\\a.rtf", "a.rtf"},
+        {kWindowsPaths, "C:/docs/a.rtf", "a.rtf"},  // Qt hands paths out with slashes
+        {kWindowsPaths, "C:\\docs/sub\\a.rtf", "a.rtf"},
+        {kWindowsPaths, "\\\\server\\share\\", ""},
+        {kWindowsPaths, "a.rtf", "a.rtf"},
+    };
+    for (const auto& c : names)
+        EXPECT_EQ(FileNameOfPath(QString::fromUtf8(c.path), c.style).toStdString(), c.name) << c.path;
+
+    // This system's rules are one of the two.
+    EXPECT_TRUE(kSystemPaths.separator == kWindowsPaths.separator || kSystemPaths.separator == kPosixPaths.separator);
+    EXPECT_EQ(NormalizePath(u"a"_qs + QChar(kPathSeparator) + QChar(kPathSeparator) + u"b"_qs),
+              u"a"_qs + QChar(kPathSeparator) + u"b"_qs);
 }
 
-// "Remove duplicate results" over files with empty lines: an empty text is
-// held and found like any other, first or among others, however it is spelt.
 TEST(DistinctTexts, AnEmptyTextIsATextLikeAnyOther) {
     for (const bool emptyFirst : {true, false}) {
         DistinctTexts seen;
