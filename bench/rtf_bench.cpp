@@ -3,8 +3,8 @@
 // drops '{', '}' and '\' (the least work any converter does per byte) and next
 // to `tr` doing the same. Everything is read into memory before timing, so the
 // disk is not measured, except by the RtfFileConverter runs over the corpus
-// files (from the page cache), which compare its three forms: the whole text
-// as a QString, as a view of its own buffer, and in pieces to a sink. After
+// files (from the page cache), which compare its two forms: the whole text as
+// a QString, and in pieces to a sink. After
 // Google Benchmark's table it prints a summary: per-file speeds (as timed
 // inside the corpus run, and once more with each file converted repeatedly on
 // its own), the converter / byte pass ratio and the peak memory of one big
@@ -38,17 +38,17 @@
 
 #include "extract/rtf/rtf_converter.h"
 #include "extract/rtf_to_text.h"
+#include "rtf_bench_inputs.h"
 
 namespace {
 
+using namespace plinthor::bench;
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 using plinthor::rtf::ConvertStatus;
 using plinthor::rtf::RtfConverter;
 
 // Decimal megabytes, as file managers and the comparison script count them.
 constexpr double kMB = 1e6;
-constexpr double kDefaultBigDocMB = 50;
 constexpr double kGoalFileMBps = 50;
 constexpr double kGoalBytePassRatio = 0.5;
 // Below this a file's time is mostly the converter's fixed cost per document.
@@ -56,206 +56,9 @@ constexpr std::size_t kSmallFile = 4 * 1024;
 constexpr std::size_t kLargeFile = 64 * 1024;
 constexpr int kCorpusRepetitions = 3;
 constexpr int kBigDocRepetitions = 5;
-constexpr int kTrRuns = 5;
 constexpr int kWarmRounds = 5;
 constexpr double kWarmBatchSeconds = 500e-6;
 constexpr int kSlowestShown = 5;
-
-struct CorpusFile {
-    std::string name;
-    QString path;
-    std::string bytes;
-    bool hasText = false;
-    // Seconds of each conversion in the corpus benchmark, between its
-    // neighbours in the folder; the median is the file's figure, so one
-    // interrupt does not mark a small file slow.
-    std::vector<double> seconds;
-    // Seconds per conversion when the file is converted again and again on
-    // its own: the converter's speed without the caches its neighbours
-    // emptied and without the clock reads, which cost as much as a tiny file.
-    double warmSeconds = 0;
-};
-
-struct BigDoc {
-    std::string path;
-    std::string bytes;
-    qsizetype textUnits = 0;
-    ConvertStatus status = ConvertStatus::Ok;
-    long peakRssBeforeKiB = 0;
-    long peakRssSinkKiB = 0;  // after converting it through Utf8FileSink
-    long peakRssAfterKiB = 0;
-    std::optional<double> trBestSeconds;
-};
-
-std::optional<std::string> ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in) return std::nullopt;
-    const std::streamoff size = in.tellg();
-    if (size < 0) return std::nullopt;
-    std::string bytes(static_cast<std::size_t>(size), '\0');
-    in.seekg(0);
-    if (!in.read(bytes.data(), size)) return std::nullopt;
-    return bytes;
-}
-
-std::string ShellQuote(const std::string& s) {
-    std::string quoted = "'";
-    for (const char c : s) {
-        if (c == '\'')
-            quoted += "'\\''";
-        else
-            quoted += c;
-    }
-    return quoted + "'";
-}
-
-long PeakRssKiB() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;  // KiB on Linux
-}
-
-double SecondsSince(Clock::time_point start) {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    const std::size_t mid = v.size() / 2;
-    return v.size() % 2 ? v[mid] : (v[mid - 1] + v[mid]) / 2;
-}
-
-double BigDocMB() {
-    const char* env = std::getenv("PLINTHOR_BENCH_BIG_MB");
-    if (!env || !*env) return kDefaultBigDocMB;
-    const double mb = std::atof(env);
-    return mb > 0 ? mb : kDefaultBigDocMB;
-}
-
-std::vector<CorpusFile> LoadCorpus(const fs::path& dir) {
-    std::vector<CorpusFile> files;
-    std::error_code ec;
-    for (const fs::directory_entry& entry : fs::directory_iterator(dir, ec)) {
-        if (!entry.is_regular_file() || entry.path().extension() != ".rtf") continue;
-        std::optional<std::string> bytes = ReadFile(entry.path());
-        if (!bytes) {
-            std::fprintf(stderr, "cannot read %s\n", entry.path().c_str());
-            continue;
-        }
-        files.push_back({entry.path().filename().string(), QString::fromStdString(entry.path().string()),
-                         std::move(*bytes), false, {}});
-    }
-    if (ec) std::fprintf(stderr, "cannot list %s: %s\n", dir.c_str(), ec.message().c_str());
-    std::sort(files.begin(), files.end(), [](const CorpusFile& a, const CorpusFile& b) { return a.name < b.name; });
-    RtfConverter converter;
-    for (CorpusFile& f : files) f.hasText = converter.Convert(f.bytes).HasText();
-    return files;
-}
-
-// Counts what it receives: the converter's own speed in pieces.
-class CountingSink : public plinthor::rtf::TextSink {
-public:
-    void Append(std::u16string_view piece) override { units += piece.size(); }
-    std::size_t units = 0;
-};
-
-// Encodes the pieces as UTF-8 into one reused buffer and writes them to a
-// file, as a --to-text run would.
-class Utf8FileSink : public plinthor::rtf::TextSink {
-public:
-    explicit Utf8FileSink(const char* path) : file_(std::fopen(path, "wb")) {}
-    ~Utf8FileSink() override {
-        if (file_) std::fclose(file_);
-    }
-    Utf8FileSink(const Utf8FileSink&) = delete;
-    Utf8FileSink& operator=(const Utf8FileSink&) = delete;
-
-    void Append(std::u16string_view piece) override {
-        const QStringView view(piece);
-        buffer_.resize(static_cast<std::size_t>(encoder_.requiredSpace(view.size())));
-        char* end = encoder_.appendToBuffer(buffer_.data(), view);
-        const auto n = static_cast<std::size_t>(end - buffer_.data());
-        if (file_ && std::fwrite(buffer_.data(), 1, n, file_) != n) failed = true;
-        bytes += n;
-    }
-    bool Ok() const { return file_ && !failed; }
-    std::size_t bytes = 0;
-    bool failed = false;
-
-private:
-    std::FILE* file_;
-    QStringEncoder encoder_{QStringEncoder::Utf8};
-    std::vector<char> buffer_;
-};
-
-// Writes the document with the shared generator, reads it back, then converts
-// it through a sink that writes UTF-8 to /dev/null and once whole, taking the
-// peak RSS after each: at this point the process holds only the libraries and
-// the input, so the figures are those of one big conversion and not of the
-// corpus or the byte pass's output buffer.
-std::optional<BigDoc> PrepareBigDoc(const QTemporaryDir& tmp, double mb) {
-    BigDoc doc;
-    doc.path = (tmp.path() + QStringLiteral("/big.rtf")).toStdString();
-    char size[32];
-    std::snprintf(size, sizeof size, "%g", mb);
-    const std::string command =
-        "python3 " + ShellQuote(PLINTHOR_BENCH_GEN_BIG_RTF) + " " + ShellQuote(doc.path) + " " + size;
-    if (std::system(command.c_str()) != 0) {
-        std::fprintf(stderr, "cannot generate the big document: %s failed\n", command.c_str());
-        return std::nullopt;
-    }
-    std::optional<std::string> bytes = ReadFile(doc.path);
-    if (!bytes) {
-        std::fprintf(stderr, "cannot read %s\n", doc.path.c_str());
-        return std::nullopt;
-    }
-    doc.bytes = std::move(*bytes);
-
-    doc.peakRssBeforeKiB = PeakRssKiB();
-    {
-        RtfConverter converter;
-        Utf8FileSink sink("/dev/null");
-        converter.Convert(doc.bytes, sink);
-        if (!sink.Ok()) std::fprintf(stderr, "cannot write /dev/null\n");
-        doc.peakRssSinkKiB = PeakRssKiB();
-    }
-    {
-        RtfConverter converter;
-        const plinthor::rtf::ConvertResult result = converter.Convert(doc.bytes);
-        doc.status = result.status;
-        doc.textUnits = static_cast<qsizetype>(result.text.size());
-        doc.peakRssAfterKiB = PeakRssKiB();
-    }
-    return doc;
-}
-
-// The command a user would run for the same byte pass; its wall time includes
-// starting the process, which is small next to 50 MB.
-std::optional<double> TimeTr(const std::string& path) {
-    const std::string command = "LC_ALL=C tr -d '{}\\\\' < " + ShellQuote(path) + " > /dev/null";
-    std::optional<double> best;
-    for (int i = 0; i < kTrRuns; ++i) {
-        const Clock::time_point start = Clock::now();
-        if (std::system(command.c_str()) != 0) {
-            std::fprintf(stderr, "%s failed\n", command.c_str());
-            return std::nullopt;
-        }
-        const double seconds = SecondsSince(start);
-        if (!best || seconds < *best) best = seconds;
-    }
-    return best;
-}
-
-// Without data-dependent branches, so its speed does not hang on how many
-// braces a document holds: it is the reference, not a contestant.
-std::size_t DropRtfSyntaxBytes(std::string_view in, char* out) {
-    std::size_t n = 0;
-    for (const char c : in) {
-        out[n] = c;
-        n += static_cast<std::size_t>((c != '{') & (c != '}') & (c != '\\'));
-    }
-    return n;
-}
 
 // Keeps the bytes/s of every repetition while the console shows the runs, so
 // the summary can set the converter against the byte pass.
