@@ -15,8 +15,8 @@ namespace plinthor::commands {
 
 using gui::ErrorTrap;
 using gui::Location;
-using platform::FileIsPresent;
 using gui::Setting;
+using platform::FileIsPresent;
 
 namespace {
 
