@@ -1,9 +1,6 @@
 // plinthor-batch: Plinthor's extraction without a window.
 #include <QFile>
 #include <QStringList>
-#ifdef Q_OS_WIN
-#include <QCoreApplication>
-#endif
 
 #include <clocale>
 #include <cstdio>
@@ -30,35 +27,19 @@ int UsageFailure(const QString& message) {
     return kExitUsage;
 }
 
-// The arguments after the program name. Nothing in a batch run needs Qt's
-// application object (no event loop, settings, plugins or translations), so
-// on POSIX the program does without one and decodes argv itself, bytes in
-// the locale's encoding. That also keeps Qt from taking arguments for itself:
-// "-qmljsdebugger" and the argument after it vanished from the command line,
-// even as file names after "--".
-QStringList Arguments(int argc, char* argv[]) {
-#ifdef Q_OS_WIN
-    // Only the wide command line holds names outside the ANSI code page, and
-    // Qt's application object is what reads it.
-    const QCoreApplication app(argc, argv);
-    QStringList args = QCoreApplication::arguments();
-    args.removeFirst();
-    return args;
-#else
-    QStringList args;
-    args.reserve(argc);
-    for (int i = 1; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
-    return args;
-#endif
-}
-
 }  // namespace
 
 int main(int argc, char* argv[]) {
     // The user's locale, as Qt's application object would set it: the
     // system's error messages come in the user's language.
     std::setlocale(LC_ALL, "");
-    const QStringList args = Arguments(argc, argv);
+    // Nothing in a batch run needs Qt's application object (no event loop,
+    // settings, plugins or translations), and without one Qt takes no
+    // arguments for itself: "-qmljsdebugger" and the argument after it would
+    // vanish from the command line, even as file names after "--".
+    const QStringList args = plinthor::platform::CommandLineArguments(argc, argv);
+    // Results and lists are bytes: no line end may be rewritten on the way.
+    plinthor::platform::UseBinaryStandardStreams();
 
     BatchOptions options;
     try {

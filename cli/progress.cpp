@@ -1,9 +1,7 @@
 #include "cli/progress.h"
 
-#include <sys/ioctl.h>
-#include <unistd.h>
-
 #include "platform/paths.h"
+#include "platform/system.h"
 
 namespace plinthor::cli {
 namespace {
@@ -12,9 +10,8 @@ constexpr qint64 kRedrawMs = 100;
 constexpr int kDefaultWidth = 80;
 
 int TerminalWidth(std::FILE* stream) {
-    winsize size{};
-    if (ioctl(fileno(stream), TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
-    return kDefaultWidth;
+    const int columns = platform::TerminalColumns(stream);
+    return columns > 0 ? columns : kDefaultWidth;
 }
 
 }  // namespace

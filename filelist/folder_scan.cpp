@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/paths.h"
+#include "platform/system.h"
 
 #ifdef Q_OS_UNIX
 #include <dirent.h>
@@ -105,12 +106,6 @@ ListStatus ReadFolder(const QString& folder, std::vector<Entry>& out) {
     return ListStatus::Ok;
 }
 #endif
-
-QString WithoutTrailingSeparators(QString path) {
-    while (path.size() > 1 && (path.endsWith(kPathSeparator) || path.endsWith(u'/')) && !QFileInfo(path).isRoot())
-        path.chop(1);
-    return path;
-}
 
 bool IsDriveRoot(const QString& folder) { return QFileInfo(folder).isRoot(); }
 
@@ -244,18 +239,7 @@ private:
 
 }  // namespace
 
-int FileAttributes(const QString& path) {
-    if (path.isEmpty()) return -1;
-    const QFileInfo info(WithoutTrailingSeparators(path));
-    if (!info.exists()) return -1;
-    int a = 0;
-    if (info.isDir()) a |= kAttrDirectory;
-    else if (info.isFile()) a |= kAttrArchive;
-    if (info.isHidden()) a |= kAttrHidden;
-    if (!info.permission(QFileDevice::WriteOwner)) a |= kAttrReadOnly;
-    if (info.isSymLink()) a |= kAttrReparsePoint;
-    return a;
-}
+int FileAttributes(const QString& path) { return platform::FileAttributes(path); }
 
 bool IsFolder(const QString& path) { return !path.isEmpty() && QFileInfo(path).isDir(); }
 

@@ -8,10 +8,8 @@
 // Symbolic links to folders are never followed: a link loop cannot make the
 // walk go round for ever, and no folder is listed twice through a link.
 //
-// Windows file attributes map onto POSIX as the design says: directory 16,
-// hidden 2 (a name starting with "."), read-only 1 (the owner's write bit is
-// clear), archive 32 (any regular file), system 4 never, reparse point 1024
-// (a symbolic link).
+// The rules speak of Windows file attributes: Windows gives the real ones,
+// and POSIX maps its own onto them (platform::FileAttributes in system.h).
 #pragma once
 
 #include <QString>

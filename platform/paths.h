@@ -9,8 +9,18 @@ namespace plinthor {
 
 #ifdef Q_OS_WIN
 inline constexpr char16_t kPathSeparator = u'\\';
+// A folder as users of this system write one, for examples in messages.
+inline constexpr char16_t kExampleFolder[] = u"C:\\test\\";
 #else
 inline constexpr char16_t kPathSeparator = u'/';
+inline constexpr char16_t kExampleFolder[] = u"/home/me/test/";
+#endif
+
+// Whether names that differ only in letter case name the same file.
+#if defined(Q_OS_WIN) || defined(Q_OS_MACOS)
+inline constexpr bool kFileNamesIgnoreCase = true;
+#else
+inline constexpr bool kFileNamesIgnoreCase = false;
 #endif
 
 // Tidies a path built as folder + separator + name: doubled separators

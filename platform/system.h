@@ -5,8 +5,10 @@
 
 #include <QByteArrayView>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
+#include <cstdio>
 
 namespace plinthor::platform {
 
@@ -100,5 +102,31 @@ ReadableFile OpenRegularFileForReading(const QString& path);
 // Reads up to `size` bytes into `data`: how many (0 at the end), or -1 with
 // the cause in `error`.
 qint64 ReadSome(FileHandle file, char* data, qint64 size, QString& error);
+
+// Where the programs above this layer meet the system's differences.
+
+// The arguments after the program name, every character as typed: the
+// locale's bytes on POSIX, the wide command line on Windows (argv holds only
+// what the ANSI code page can carry there).
+QStringList CommandLineArguments(int argc, char* argv[]);
+
+// Standard input and output carry bytes unchanged: no line end rewritten,
+// no byte taken for the end of the input.
+void UseBinaryStandardStreams();
+
+// How many columns the terminal `stream` writes to has; 0 when it is no
+// terminal or does not say.
+int TerminalColumns(std::FILE* stream);
+
+// False when a window could not be shown: no display to show it on.
+bool DisplayAvailable();
+
+// The file attribute bits of `path` as Windows keeps them (read-only 1,
+// hidden 2, system 4, directory 16, archive 32, reparse point 1024); -1 when
+// they cannot be read. On POSIX they are made from what the system keeps:
+// directory and archive (a regular file) from the file a link leads to,
+// hidden for a name starting with ".", read-only when the owner's write bit
+// is clear, reparse point for a symbolic link; system never.
+int FileAttributes(const QString& path);
 
 }  // namespace plinthor::platform

@@ -1,11 +1,14 @@
 #include "platform/system.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 
 #include <cerrno>
+#include <cstdlib>
 
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +16,8 @@
 #include <linux/magic.h>
 #include <sys/vfs.h>
 #endif
+
+#include "platform/paths.h"
 
 namespace plinthor::platform {
 namespace {
@@ -230,6 +235,51 @@ qint64 ReadSome(FileHandle file, char* data, qint64 size, QString& error) {
             return -1;
         }
     }
+}
+
+QStringList CommandLineArguments(int argc, char* argv[]) {
+    QStringList args;
+    args.reserve(argc);
+    for (int i = 1; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
+    return args;
+}
+
+// POSIX streams carry bytes as they are.
+void UseBinaryStandardStreams() {}
+
+int TerminalColumns(std::FILE* stream) {
+    winsize size{};
+    return ioctl(fileno(stream), TIOCGWINSZ, &size) == 0 ? size.ws_col : 0;
+}
+
+bool DisplayAvailable() {
+#if defined(__linux__) || defined(__FreeBSD__)
+    const auto set = [](const char* name) {
+        const char* v = std::getenv(name);
+        return v && *v;
+    };
+    return set("DISPLAY") || set("WAYLAND_DISPLAY") || set("QT_QPA_PLATFORM");
+#else
+    return true;
+#endif
+}
+
+int FileAttributes(const QString& path) {
+    if (path.isEmpty()) return -1;
+    QString trimmed = path;
+    while (trimmed.size() > 1 && (trimmed.endsWith(kPathSeparator) || trimmed.endsWith(u'/')) &&
+           !QFileInfo(trimmed).isRoot())
+        trimmed.chop(1);
+    const QFileInfo info(trimmed);
+    if (!info.exists()) return -1;
+    enum : int { kReadOnly = 1, kHidden = 2, kDirectory = 16, kArchive = 32, kReparsePoint = 1024 };
+    int a = 0;
+    if (info.isDir()) a |= kDirectory;
+    else if (info.isFile()) a |= kArchive;
+    if (info.isHidden()) a |= kHidden;
+    if (!info.permission(QFileDevice::WriteOwner)) a |= kReadOnly;
+    if (info.isSymLink()) a |= kReparsePoint;
+    return a;
 }
 
 }  // namespace plinthor::platform

@@ -1,0 +1,384 @@
+// system.h on Windows: the wide-character Win32 API, so any file name works,
+// with paths longer than MAX_PATH and network paths (\\server\share\...)
+// turned into the extended form (\\?\...) the API takes them in.
+#include "platform/system.h"
+
+#include <QDir>
+
+#include <windows.h>
+
+#include <aclapi.h>
+#include <fcntl.h>
+#include <io.h>
+#include <sddl.h>
+#include <shellapi.h>
+
+#include <cstdio>
+#include <limits>
+#include <memory>
+#include <string>
+
+#include "platform/windows_paths.h"
+
+namespace plinthor::platform {
+namespace {
+
+HANDLE Win(FileHandle file) { return reinterpret_cast<HANDLE>(file); }
+FileHandle Handle(HANDLE h) { return h == INVALID_HANDLE_VALUE ? kNoFile : reinterpret_cast<FileHandle>(h); }
+
+// The system's words for an error code, without the line end and the full
+// stop FormatMessageW adds: the callers put them into sentences of their own.
+QString ErrorText(DWORD code) {
+    wchar_t* text = nullptr;
+    const DWORD length =
+        FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                       nullptr, code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    QString words = length ? QString::fromWCharArray(text, static_cast<qsizetype>(length)).trimmed() : QString();
+    LocalFree(text);
+    if (words.endsWith(u'.')) words.chop(1);
+    return words.isEmpty() ? QStringLiteral("Error %1").arg(code) : words;
+}
+
+QString LastError() { return ErrorText(GetLastError()); }
+
+// The path as the API takes it: native separators, and the extended form
+// once it is too long for the plain one. Short paths stay as they are, so
+// "NUL", "CON" and relative paths mean what they always meant.
+std::wstring SystemPath(const QString& path) {
+    QString native = QDir::toNativeSeparators(path);
+    if (native.size() >= kPlainPathLimit && !IsExtendedPath(native)) {
+        const std::wstring relative = native.toStdWString();
+        const DWORD need = GetFullPathNameW(relative.c_str(), 0, nullptr, nullptr);
+        if (need > 0) {
+            std::wstring full(need, L'\0');
+            const DWORD got = GetFullPathNameW(relative.c_str(), need, full.data(), nullptr);
+            if (got > 0 && got < need) {
+                full.resize(got);
+                native = QString::fromStdWString(full);
+            }
+        }
+        native = ExtendedLengthPath(native);
+    }
+    return native.toStdWString();
+}
+
+// The path a user reads: the extended prefix taken off again.
+QString UserPath(const std::wstring& path) { return PlainPath(QString::fromStdWString(path)); }
+
+// The kind of an open handle: a disk file or folder, or anything else (a
+// pipe, the console, NUL, a serial port) as a device.
+PathKind KindOfHandle(HANDLE h) {
+    const DWORD type = GetFileType(h);
+    if (type == FILE_TYPE_UNKNOWN && GetLastError() != NO_ERROR) return PathKind::Nothing;
+    if (type != FILE_TYPE_DISK) return PathKind::Device;
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!GetFileInformationByHandle(h, &info)) return PathKind::RegularFile;
+    return (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? PathKind::Folder : PathKind::RegularFile;
+}
+
+bool IsMissing(DWORD code) {
+    return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND || code == ERROR_INVALID_NAME ||
+           code == ERROR_BAD_NETPATH || code == ERROR_BAD_NET_NAME;
+}
+
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+// The file a link leads to, opened without access to its contents: its final
+// path, and what it is.
+PathTarget FollowLink(const std::wstring& link, const QString& path) {
+    HANDLE h = CreateFileW(link.c_str(), 0, kShareAll, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        const DWORD code = GetLastError();
+        // A link to nothing: the link itself is replaced by the file.
+        return {PathKind::Nothing, path, IsMissing(code) ? QString() : ErrorText(code)};
+    }
+    std::wstring final(MAX_PATH, L'\0');
+    DWORD length = GetFinalPathNameByHandleW(h, final.data(), static_cast<DWORD>(final.size()), FILE_NAME_NORMALIZED);
+    if (length >= final.size()) {
+        final.resize(length + 1);
+        length = GetFinalPathNameByHandleW(h, final.data(), static_cast<DWORD>(final.size()), FILE_NAME_NORMALIZED);
+    }
+    const PathKind kind = KindOfHandle(h);
+    CloseHandle(h);
+    if (length == 0 || length >= final.size()) return {kind, path, {}};
+    final.resize(length);
+    return {kind, UserPath(final), {}};
+}
+
+// A hidden, uniquely named file beside `target`, as POSIX names it
+// (".name.XXXXXX"), with the attributes Windows gives hidden files.
+QString CandidateBeside(const QString& target) {
+    const QString native = QDir::toNativeSeparators(target);
+    const qsizetype slash = native.lastIndexOf(u'\\');
+    const QString folder = slash < 0 ? QString() : native.left(slash + 1);
+    const QString name = native.mid(slash + 1);
+    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    QString candidate = folder + u'.' + name + u'.';
+    LARGE_INTEGER counter{};
+    QueryPerformanceCounter(&counter);
+    unsigned long long seed = static_cast<unsigned long long>(counter.QuadPart) ^ GetCurrentProcessId() ^
+                              (reinterpret_cast<unsigned long long>(&candidate) << 16);
+    for (int i = 0; i < 6; ++i) {
+        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+        candidate += QChar(kLetters[(seed >> 33) % 62]);
+    }
+    return candidate;
+}
+
+// A security descriptor that lets only the current user at the file, for a
+// file whose text must not be seen before it takes the place of one that
+// only some may read; its own permissions come from that file afterwards.
+struct OwnerOnly {
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    OwnerOnly() {
+        HANDLE token = nullptr;
+        if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return;
+        DWORD size = 0;
+        GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+        auto buffer = std::make_unique<unsigned char[]>(size ? size : 1);
+        wchar_t* sid = nullptr;
+        if (size && GetTokenInformation(token, TokenUser, buffer.get(), size, &size) &&
+            ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(buffer.get())->User.Sid, &sid)) {
+            const std::wstring sddl = L"D:P(A;;FA;;;" + std::wstring(sid) + L")";
+            ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1, &descriptor, nullptr);
+            LocalFree(sid);
+        }
+        CloseHandle(token);
+    }
+    ~OwnerOnly() { LocalFree(descriptor); }
+    OwnerOnly(const OwnerOnly&) = delete;
+    OwnerOnly& operator=(const OwnerOnly&) = delete;
+};
+
+}  // namespace
+
+bool StandardErrorIsTerminal() {
+    // The progress line redraws itself with terminal sequences, which a
+    // console takes once asked to.
+    const HANDLE h = GetStdHandle(STD_ERROR_HANDLE);
+    DWORD mode = 0;
+    if (h == nullptr || h == INVALID_HANDLE_VALUE || !GetConsoleMode(h, &mode)) return false;
+    return (mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) || SetConsoleMode(h, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
+}
+
+// A new file takes the permissions its folder hands down, and one written
+// under a temporary name beside its target already has them.
+bool GiveNewFilePermissions(const QString& path) {
+    return GetFileAttributesW(SystemPath(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+PathTarget LookAtPath(const QString& path) {
+    if (path.isEmpty()) return {PathKind::Nothing, path, ErrorText(ERROR_PATH_NOT_FOUND)};
+    // NUL, CON, COM1, \\.\pipe\name: devices, looked at by name only, as
+    // opening a pipe would take one of its connections.
+    if (IsDeviceName(path)) return {PathKind::Device, path, {}};
+    const std::wstring name = SystemPath(path);
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!GetFileAttributesExW(name.c_str(), GetFileExInfoStandard, &data)) {
+        const DWORD code = GetLastError();
+        return {PathKind::Nothing, path, IsMissing(code) ? QString() : ErrorText(code)};
+    }
+    if (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) return FollowLink(name, path);
+    return {(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? PathKind::Folder : PathKind::RegularFile, path, {}};
+}
+
+FileHandle OpenForWriting(const QString& path, bool atEnd, QString& error) {
+    const HANDLE h = CreateFileW(SystemPath(path).c_str(), atEnd ? FILE_APPEND_DATA | SYNCHRONIZE : GENERIC_WRITE,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                                 nullptr);
+    if (h == INVALID_HANDLE_VALUE) error = LastError();
+    return Handle(h);
+}
+
+FileHandle CreateOrTruncate(const QString& path, QString& error) {
+    const HANDLE h = CreateFileW(SystemPath(path).c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ, nullptr,
+                                 CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) error = LastError();
+    return Handle(h);
+}
+
+FileHandle CreateFileBeside(const QString& target, bool ownerOnly, QString& temporaryPath, QString& error) {
+    OwnerOnly owner;
+    SECURITY_ATTRIBUTES security{sizeof(SECURITY_ATTRIBUTES), nullptr, FALSE};
+    if (ownerOnly) {
+        if (!owner.descriptor) {
+            error = LastError();
+            return kNoFile;
+        }
+        security.lpSecurityDescriptor = owner.descriptor;
+    }
+    DWORD code = ERROR_FILE_EXISTS;
+    for (int attempt = 0; attempt < 100 && (code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS); ++attempt) {
+        const QString candidate = CandidateBeside(target);
+        const HANDLE h = CreateFileW(SystemPath(candidate).c_str(), GENERIC_WRITE | WRITE_DAC | DELETE, FILE_SHARE_READ,
+                                     &security, CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr);
+        if (h != INVALID_HANDLE_VALUE) {
+            temporaryPath = candidate;
+            return Handle(h);
+        }
+        code = GetLastError();
+    }
+    error = ErrorText(code);
+    return kNoFile;
+}
+
+PathKind KindOfOpenFile(FileHandle file) { return KindOfHandle(Win(file)); }
+
+bool CopyPermissions(const QString& model, FileHandle file, QString& error) {
+    PACL dacl = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    const std::wstring name = SystemPath(model);
+    DWORD code = GetNamedSecurityInfoW(name.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr,
+                                       &dacl, nullptr, &descriptor);
+    if (code == ERROR_SUCCESS) {
+        SECURITY_DESCRIPTOR_CONTROL control = 0;
+        DWORD revision = 0;
+        GetSecurityDescriptorControl(descriptor, &control, &revision);
+        const SECURITY_INFORMATION inherit =
+            (control & SE_DACL_PROTECTED) ? PROTECTED_DACL_SECURITY_INFORMATION : UNPROTECTED_DACL_SECURITY_INFORMATION;
+        code = SetSecurityInfo(Win(file), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION | inherit, nullptr, nullptr, dacl,
+                               nullptr);
+        LocalFree(descriptor);
+    }
+    if (code == ERROR_SUCCESS) return true;
+    error = ErrorText(code);
+    return false;
+}
+
+bool WriteAll(FileHandle file, QByteArrayView bytes, QString& error) {
+    const char* data = bytes.data();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const DWORD piece = static_cast<DWORD>(std::min<qsizetype>(left, 1 << 30));
+        DWORD written = 0;
+        if (!WriteFile(Win(file), data, piece, &written, nullptr)) {
+            error = LastError();
+            return false;
+        }
+        if (written == 0) {
+            error = QStringLiteral("The file took no more bytes");
+            return false;
+        }
+        data += written;
+        left -= written;
+    }
+    return true;
+}
+
+bool SyncToDisk(FileHandle file, QString& error) {
+    if (FlushFileBuffers(Win(file))) return true;
+    error = LastError();
+    return false;
+}
+
+bool CloseFile(FileHandle file, QString& error) {
+    if (CloseHandle(Win(file))) return true;
+    error = LastError();
+    return false;
+}
+
+bool MoveOver(const QString& from, const QString& to, QString& error) {
+    const std::wstring source = SystemPath(from);
+    // The file is hidden while it is written; under its own name it is not.
+    const DWORD attributes = GetFileAttributesW(source.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_HIDDEN)) {
+        const DWORD shown = attributes & ~FILE_ATTRIBUTE_HIDDEN;
+        SetFileAttributesW(source.c_str(), shown ? shown : FILE_ATTRIBUTE_NORMAL);
+    }
+    // Write-through: the new name is on the disk when this returns, as the
+    // text already is.
+    if (MoveFileExW(source.c_str(), SystemPath(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return true;
+    error = LastError();
+    return false;
+}
+
+bool RemoveFile(const QString& path) { return DeleteFileW(SystemPath(path).c_str()) != 0; }
+
+FileHandle StandardOutput() { return Handle(GetStdHandle(STD_OUTPUT_HANDLE)); }
+
+ReadableFile OpenRegularFileForReading(const QString& path) {
+    ReadableFile file;
+    const auto failed = [&file](DWORD code) {
+        if (IsMissing(code)) {
+            file.kind = PathKind::Nothing;
+        } else {
+            file.kind = PathKind::RegularFile;
+            file.error = ErrorText(code);
+        }
+        return file;
+    };
+    if (path.isEmpty()) return failed(ERROR_FILE_NOT_FOUND);
+    if (IsDeviceName(path)) {
+        file.kind = PathKind::Device;
+        return file;
+    }
+    const std::wstring name = SystemPath(path);
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!GetFileAttributesExW(name.c_str(), GetFileExInfoStandard, &data)) return failed(GetLastError());
+    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+        file.kind = PathKind::Folder;
+        return file;
+    }
+    const HANDLE h = CreateFileW(name.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
+                                 FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return failed(GetLastError());
+    // Checked again on the open file, in case the path was swapped for
+    // something else in between.
+    file.kind = KindOfHandle(h);
+    LARGE_INTEGER size{};
+    if (file.kind != PathKind::RegularFile || !GetFileSizeEx(h, &size)) {
+        const DWORD code = GetLastError();
+        CloseHandle(h);
+        if (file.kind == PathKind::RegularFile) return failed(code);
+        return file;
+    }
+    file.handle = Handle(h);
+    file.size = size.QuadPart;
+    return file;
+}
+
+qint64 ReadSome(FileHandle file, char* data, qint64 size, QString& error) {
+    DWORD got = 0;
+    const DWORD want = static_cast<DWORD>(std::min<qint64>(size, 1 << 30));
+    if (ReadFile(Win(file), data, want, &got, nullptr)) return got;
+    const DWORD code = GetLastError();
+    if (code == ERROR_BROKEN_PIPE || code == ERROR_HANDLE_EOF) return 0;
+    error = ErrorText(code);
+    return -1;
+}
+
+QStringList CommandLineArguments(int, char*[]) {
+    int count = 0;
+    wchar_t** words = CommandLineToArgvW(GetCommandLineW(), &count);
+    QStringList args;
+    for (int i = 1; words && i < count; ++i) args << QString::fromWCharArray(words[i]);
+    LocalFree(words);
+    return args;
+}
+
+void UseBinaryStandardStreams() {
+    _setmode(_fileno(stdin), _O_BINARY);
+    _setmode(_fileno(stdout), _O_BINARY);
+}
+
+int TerminalColumns(std::FILE* stream) {
+    const auto h = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+    CONSOLE_SCREEN_BUFFER_INFO info{};
+    if (h == INVALID_HANDLE_VALUE || !GetConsoleScreenBufferInfo(h, &info)) return 0;
+    return info.srWindow.Right - info.srWindow.Left + 1;
+}
+
+// A Windows session always has its desktop.
+bool DisplayAvailable() { return true; }
+
+int FileAttributes(const QString& path) {
+    if (path.isEmpty()) return -1;
+    const DWORD attributes = GetFileAttributesW(SystemPath(path).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return -1;
+    constexpr DWORD kKept = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                            FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_REPARSE_POINT;
+    return static_cast<int>(attributes & kKept);
+}
+
+}  // namespace plinthor::platform

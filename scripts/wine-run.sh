@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Runs a program of the Windows build under Wine: wine-run.sh PROGRAM.exe [ARGUMENT...]
+#
+# The build's test programs and the comparison scripts start every Windows
+# program through this script (CMake's emulator for the windows-release
+# preset). It finds the DLLs in the prefix they were built against, so the
+# build tree needs no copies, and it keeps Wine quiet and out of the way:
+# - WINEPREFIX: PLINTHOR_WINEPREFIX, else build/wine-prefix of this project.
+#   It is made on first use (under a lock: tests start in parallel); a run
+#   that wants a fresh one removes the folder first (scripts/test-windows.sh).
+# - a persistent wineserver is started with its output on /dev/null: a server
+#   started by the program itself would hold the caller's pipe open for about
+#   3 s after the program ended, and every captured run would wait for it.
+# - no Mono or Gecko prompts, no debug channels.
+set -euo pipefail
+
+project=$(cd "$(dirname "$0")/.." && pwd)
+root=${PLINTHOR_WINQT_ROOT:-/opt/plinthor-winqt}
+export WINEPREFIX=${PLINTHOR_WINEPREFIX:-$project/build/wine-prefix}
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEARCH=win64
+
+# Z: is the root of this machine's file system in every Wine prefix.
+windows_path() { printf 'Z:%s' "${1//\//\\}"; }
+dll_folders=("$root/qt6-mingw/bin" "$root/deps-mingw/bin" /usr/lib/gcc/x86_64-w64-mingw32/12-posix
+             /usr/x86_64-w64-mingw32/lib)
+winepath=
+for folder in "${dll_folders[@]}"; do winepath+="${winepath:+;}$(windows_path "$folder")"; done
+export WINEPATH="$winepath${WINEPATH:+;$WINEPATH}"
+export QT_PLUGIN_PATH=${QT_PLUGIN_PATH:-$(windows_path "$root/qt6-mingw/plugins")}
+
+if [ ! -f "$WINEPREFIX/system.reg" ] || [ ! -f "$WINEPREFIX/.plinthor-ready" ]; then
+    mkdir -p "$(dirname "$WINEPREFIX")"
+    (
+        flock 9
+        if [ ! -f "$WINEPREFIX/.plinthor-ready" ]; then
+            wineboot -i </dev/null >/dev/null 2>&1
+            wineserver -w
+            touch "$WINEPREFIX/.plinthor-ready"
+        fi
+    ) 9>"$WINEPREFIX.lock"
+fi
+# Already running: it says so and nothing changes.
+wineserver -p 60 </dev/null >/dev/null 2>&1 || true
+
+exec wine "$@"
