@@ -2,7 +2,6 @@
 #include <QFile>
 #include <QStringList>
 
-#include <clocale>
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -32,7 +31,7 @@ int UsageFailure(const QString& message) {
 int main(int argc, char* argv[]) {
     // The user's locale, as Qt's application object would set it: the
     // system's error messages come in the user's language.
-    std::setlocale(LC_ALL, "");
+    plinthor::platform::UseUsersLocale();
     // Nothing in a batch run needs Qt's application object (no event loop,
     // settings, plugins or translations), and without one Qt takes no
     // arguments for itself: "-qmljsdebugger" and the argument after it would

@@ -34,6 +34,10 @@ public:
     void Reset();
 
 private:
+    // Decode's slow path after an invalid sequence, where the system's
+    // converter needs it.
+    Stop DecodeUpToInvalid(const char*& in, std::size_t& inLeft, char16_t*& out, std::size_t& outLeft);
+
     void* handle_;
 };
 

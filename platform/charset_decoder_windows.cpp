@@ -20,22 +20,29 @@ namespace {
 
 constexpr UINT kGb18030 = 54936;
 
-// The Windows code page behind one of iconv's names (the names the
-// converter asks for); 0 for a name that means nothing here.
-UINT CodePageOfName(std::string_view name) {
+// The Windows code pages behind one of iconv's names (the names the
+// converter asks for), best first: a system without the exact one may have
+// one that decodes a superset of its characters the same way. None for a
+// name that means nothing here.
+struct CodePageChoice {
+    UINT best = 0;
+    UINT superset = 0;
+};
+
+CodePageChoice CodePagesOfName(std::string_view name) {
     struct Named {
         std::string_view name;
-        UINT codePage;
+        CodePageChoice pages;
     };
     static constexpr Named kNames[] = {
-        {"WINDOWS-874", 874},     {"MACINTOSH", 10000},        {"SHIFT_JIS", 932},
-        {"BIG5", 950},            {"MAC-CYRILLIC", 10007},     {"EUC-CN", 20936},
-        {"MACUKRAINIAN", 10017},  {"MAC-CENTRALEUROPE", 10029}, {"MAC-IS", 10079},
-        {"KOI8-R", 20866},        {"KOI8-U", 21866},           {"EUC-JP", 20932},
-        {"EUC-KR", 51949},        {"GB18030", kGb18030},
+        {"WINDOWS-874", {874, 0}},      {"MACINTOSH", {10000, 0}},         {"SHIFT_JIS", {932, 0}},  // see JisForm
+        {"BIG5", {950, 0}},             {"MAC-CYRILLIC", {10007, 0}},      {"EUC-CN", {20936, 936}},
+        {"MACUKRAINIAN", {10017, 0}},   {"MAC-CENTRALEUROPE", {10029, 0}}, {"MAC-IS", {10079, 0}},
+        {"KOI8-R", {20866, 0}},         {"KOI8-U", {21866, 0}},            {"EUC-JP", {20932, 0}},
+        {"EUC-KR", {51949, 949}},       {"GB18030", {kGb18030, 936}},
     };
     for (const Named& n : kNames)
-        if (n.name == name) return n.codePage;
+        if (n.name == name) return n.pages;
     const auto number = [](std::string_view digits) -> UINT {
         if (digits.empty() || digits.size() > 5) return 0;
         UINT value = 0;
@@ -45,36 +52,102 @@ UINT CodePageOfName(std::string_view name) {
         }
         return value;
     };
-    if (name.starts_with("CP")) return number(name.substr(2));
+    if (name.starts_with("CP")) return {number(name.substr(2)), 0};
     if (name.starts_with("ISO-8859-")) {
         const UINT part = number(name.substr(9));
-        return part >= 1 && part <= 16 ? 28590 + part : 0;
+        return {part >= 1 && part <= 16 ? 28590 + part : 0, 0};
     }
-    return 0;
+    return {};
 }
 
 // What a code page's bytes are, learned once when the decoder opens.
 struct Decoder {
     UINT codePage = 0;
-    bool lead[256] = {};  // the byte starts a character of more than one byte
-    int maxCharSize = 1;
+    bool lead[256] = {};          // the byte starts a character of more than one byte
+    bool controlsAreText = false;  // 0x80-0x9F are the C1 controls (ISO 8859)
+    bool jisForms = false;         // JisForm() applies
 };
+
+// Shift_JIS as the JIS X 0208 standard reads it (and iconv with it), where
+// Windows reads code page 932, its own extension of Shift_JIS: the same
+// bytes, eight characters in other forms. Each form on the left comes from
+// one byte sequence only (0x5C, 0x7E, 0x8160, 0x8161, 0x817C, 0x8191,
+// 0x8192, 0x81CA), so the characters can be put right after decoding.
+wchar_t JisForm(wchar_t unit) {
+    switch (unit) {
+    case 0x005C: return 0x00A5;  // YEN SIGN
+    case 0x007E: return 0x203E;  // OVERLINE
+    case 0xFF5E: return 0x301C;  // WAVE DASH
+    case 0x2225: return 0x2016;  // DOUBLE VERTICAL LINE
+    case 0xFF0D: return 0x2212;  // MINUS SIGN
+    case 0xFFE0: return 0x00A2;  // CENT SIGN
+    case 0xFFE1: return 0x00A3;  // POUND SIGN
+    case 0xFFE2: return 0x00AC;  // NOT SIGN
+    default: return unit;
+    }
+}
+
+void UseJisForms(const Decoder& d, wchar_t* units, int count) {
+    if (!d.jisForms) return;
+    for (int i = 0; i < count; ++i) units[i] = JisForm(units[i]);
+}
+
+bool IsPrivateUse(wchar_t unit) { return unit >= 0xE000 && unit <= 0xF8FF; }
+
+// Where Windows and iconv disagree, the text is what both agree on, so a
+// document reads the same on every system:
+// - a double-byte character Windows gives from the private use area (the
+//   user-defined characters of the East Asian code pages, which need the
+//   user's own font) has no known text; a lead byte that starts only such
+//   characters is no lead byte, but one byte without a character;
+// - a byte that a code page leaves undefined, which Windows passes on as
+//   the C1 control of the same value (0x81 in 1252), is no character.
+bool IsKnownText(const Decoder& d, std::size_t length, const wchar_t* units, int count) {
+    for (int i = 0; i < count; ++i) {
+        if (length > 1 && IsPrivateUse(units[i])) return false;
+        if (length == 1 && units[i] >= 0x80 && units[i] <= 0x9F && !d.controlsAreText) return false;
+    }
+    return true;
+}
+
+// True when some character that starts with `lead` has known text.
+bool StartsKnownText(const Decoder& d, int lead) {
+    char pairs[2 * 256];
+    for (int t = 0; t < 256; ++t) {
+        pairs[2 * t] = static_cast<char>(lead);
+        pairs[2 * t + 1] = static_cast<char>(t);
+    }
+    for (int t = 0x21; t < 256; ++t) {
+        wchar_t units[2];
+        const int n = MultiByteToWideChar(d.codePage, MB_ERR_INVALID_CHARS, pairs + 2 * t, 2, units, 2);
+        if (n > 0 && IsKnownText(d, 2, units, n)) return true;
+    }
+    return false;
+}
 
 Decoder* Open(const char* name) {
     if (!name) return nullptr;
-    const UINT codePage = CodePageOfName(name);
+    const CodePageChoice choice = CodePagesOfName(name);
     CPINFOEXW info{};
-    if (codePage == 0 || !IsValidCodePage(codePage) || !GetCPInfoExW(codePage, 0, &info)) return nullptr;
+    UINT codePage = 0;
+    for (const UINT candidate : {choice.best, choice.superset}) {
+        if (candidate != 0 && IsValidCodePage(candidate) && GetCPInfoExW(candidate, 0, &info)) {
+            codePage = candidate;
+            break;
+        }
+    }
+    if (codePage == 0) return nullptr;
     auto* d = new Decoder;
     d->codePage = codePage;
-    d->maxCharSize = static_cast<int>(info.MaxCharSize);
+    d->controlsAreText = codePage >= 28591 && codePage <= 28606;
+    d->jisForms = std::string_view(name) == "SHIFT_JIS";
     if (codePage == kGb18030) {
         // Its lead-byte ranges are not reported; 0x81-0xFE start two- and
         // four-byte characters.
         for (int b = 0x81; b <= 0xFE; ++b) d->lead[b] = true;
     } else {
         for (int i = 0; i + 1 < MAX_LEADBYTES && info.LeadByte[i] != 0; i += 2)
-            for (int b = info.LeadByte[i]; b <= info.LeadByte[i + 1]; ++b) d->lead[b] = true;
+            for (int b = info.LeadByte[i]; b <= info.LeadByte[i + 1]; ++b) d->lead[b] = StartsKnownText(*d, b);
     }
     return d;
 }
@@ -89,10 +162,20 @@ std::size_t CharacterLength(const Decoder& d, const unsigned char* s, std::size_
 }
 
 // Decodes one character of `length` bytes; the number of UTF-16 units
-// written to `out` (room for 2), or 0 when the code page has no character
-// for the bytes.
+// written to `out` (room for 2), or 0 when it has no known text.
 int DecodeOne(const Decoder& d, const char* s, std::size_t length, wchar_t* out) {
-    return MultiByteToWideChar(d.codePage, MB_ERR_INVALID_CHARS, s, static_cast<int>(length), out, 2);
+    const int n = MultiByteToWideChar(d.codePage, MB_ERR_INVALID_CHARS, s, static_cast<int>(length), out, 2);
+    if (n <= 0 || !IsKnownText(d, length, out, n)) return 0;
+    UseJisForms(d, out, n);
+    return n;
+}
+
+// True when `count` units decoded from a run may hold a character without
+// known text (IsKnownText): the run is then decoded one character at a time.
+bool MayHoldUnknown(const wchar_t* units, int count) {
+    for (int i = 0; i < count; ++i)
+        if ((units[i] >= 0x80 && units[i] <= 0x9F) || IsPrivateUse(units[i])) return true;
+    return false;
 }
 
 }  // namespace
@@ -121,35 +204,33 @@ CharsetDecoder::Stop CharsetDecoder::Decode(const char*& in, std::size_t& inLeft
             taken += next;
             units += need;
         }
-        if (taken > 0) {
-            auto* dst = reinterpret_cast<wchar_t*>(out);
-            const int written = MultiByteToWideChar(d.codePage, MB_ERR_INVALID_CHARS, in, static_cast<int>(taken),
-                                                    dst, static_cast<int>(outLeft));
-            if (written > 0) {
-                in += taken;
-                inLeft -= taken;
-                out += written;
-                outLeft -= static_cast<std::size_t>(written);
-                continue;
-            }
-            // Something in the run has no character: take the characters
-            // before it one at a time and stop where it starts.
-            while (inLeft > 0) {
-                const std::size_t length = CharacterLength(d, reinterpret_cast<const unsigned char*>(in), inLeft);
-                if (length == 0) return Stop::Incomplete;
-                wchar_t one[2];
-                const int n = DecodeOne(d, in, length, one);
-                if (n == 0) return Stop::Invalid;
-                if (static_cast<std::size_t>(n) > outLeft) return Stop::OutputFull;
-                std::memcpy(out, one, static_cast<std::size_t>(n) * sizeof(char16_t));
-                in += length;
-                inLeft -= length;
-                out += n;
-                outLeft -= static_cast<std::size_t>(n);
-            }
-            return Stop::AllTaken;
+        if (taken == 0) return next == 0 ? Stop::Incomplete : Stop::OutputFull;
+        auto* dst = reinterpret_cast<wchar_t*>(out);
+        const int written = MultiByteToWideChar(d.codePage, MB_ERR_INVALID_CHARS, in, static_cast<int>(taken), dst,
+                                                static_cast<int>(outLeft));
+        if (written > 0 && !MayHoldUnknown(dst, written)) {
+            UseJisForms(d, dst, written);
+            in += taken;
+            inLeft -= taken;
+            out += written;
+            outLeft -= static_cast<std::size_t>(written);
+            continue;
         }
-        return next == 0 ? Stop::Incomplete : Stop::OutputFull;
+        // Something in the run has no known text: take the characters
+        // before it one at a time and stop where it starts.
+        const char* end = in + taken;
+        while (in < end) {
+            const std::size_t length = CharacterLength(d, reinterpret_cast<const unsigned char*>(in), inLeft);
+            wchar_t one[2];
+            const int n = DecodeOne(d, in, length, one);
+            if (n == 0) return Stop::Invalid;
+            if (static_cast<std::size_t>(n) > outLeft) return Stop::OutputFull;
+            std::memcpy(out, one, static_cast<std::size_t>(n) * sizeof(char16_t));
+            in += length;
+            inLeft -= length;
+            out += n;
+            outLeft -= static_cast<std::size_t>(n);
+        }
     }
     return Stop::AllTaken;
 }

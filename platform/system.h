@@ -110,6 +110,10 @@ qint64 ReadSome(FileHandle file, char* data, qint64 size, QString& error);
 // what the ANSI code page can carry there).
 QStringList CommandLineArguments(int argc, char* argv[]);
 
+// Messages of the system in the user's language, as a program started by
+// the user's desktop gets them.
+void UseUsersLocale();
+
 // Standard input and output carry bytes unchanged: no line end rewritten,
 // no byte taken for the end of the input.
 void UseBinaryStandardStreams();

@@ -5,6 +5,7 @@
 #include <QRandomGenerator>
 
 #include <cerrno>
+#include <clocale>
 #include <cstdlib>
 
 #include <fcntl.h>
@@ -243,6 +244,9 @@ QStringList CommandLineArguments(int argc, char* argv[]) {
     for (int i = 1; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
     return args;
 }
+
+// strerror speaks the language of the C library's locale.
+void UseUsersLocale() { std::setlocale(LC_ALL, ""); }
 
 // POSIX streams carry bytes as they are.
 void UseBinaryStandardStreams() {}

@@ -357,6 +357,13 @@ QStringList CommandLineArguments(int, char*[]) {
     return args;
 }
 
+// FormatMessageW already speaks the user's language. The C library's locale
+// stays "C": set to the user's, it would class bytes by the ANSI code page,
+// and the workbook library, which looks for spaces at the ends of a cell's
+// UTF-8 text with isspace(), would take the 0xA0 that ends many a Chinese
+// character for a no-break space.
+void UseUsersLocale() {}
+
 void UseBinaryStandardStreams() {
     _setmode(_fileno(stdin), _O_BINARY);
     _setmode(_fileno(stdout), _O_BINARY);
