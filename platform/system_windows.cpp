@@ -381,7 +381,11 @@ bool DisplayAvailable() { return true; }
 
 int FileAttributes(const QString& path) {
     if (path.isEmpty()) return -1;
-    const DWORD attributes = GetFileAttributesW(SystemPath(path).c_str());
+    // A folder is often named with a separator at its end, which Windows
+    // refuses after a file's name; a drive's root keeps its own.
+    QString trimmed = QDir::toNativeSeparators(path);
+    while (trimmed.size() > 3 && trimmed.endsWith(u'\\')) trimmed.chop(1);
+    const DWORD attributes = GetFileAttributesW(SystemPath(trimmed).c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) return -1;
     constexpr DWORD kKept = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
                             FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_REPARSE_POINT;
