@@ -36,12 +36,19 @@ if [ ! -f "$WINEPREFIX/system.reg" ] || [ ! -f "$WINEPREFIX/.plinthor-ready" ]; 
         flock 9
         if [ ! -f "$WINEPREFIX/.plinthor-ready" ]; then
             wineboot -i </dev/null >/dev/null 2>&1
+            # A leading dot hides no file on Windows; Wine hides them by default.
+            wine reg add 'HKCU\Software\Wine' /v ShowDotFiles /d Y /f </dev/null >/dev/null 2>&1
             wineserver -w
             touch "$WINEPREFIX/.plinthor-ready"
         fi
     ) 9>"$WINEPREFIX.lock"
 fi
-# Already running: it says so and nothing changes.
-wineserver -p 60 </dev/null >/dev/null 2>&1 || true
+# A server this starts also starts Wine's own services (services.exe,
+# winedevice.exe, ...), which would inherit the program's standard output:
+# they are started here first, with nothing to inherit. A server already
+# running says so and nothing changes.
+if wineserver -p 60 </dev/null >/dev/null 2>&1; then
+    wine cmd.exe /c exit </dev/null >/dev/null 2>&1 || true
+fi
 
 exec wine "$@"

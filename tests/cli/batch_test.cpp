@@ -10,10 +10,12 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#ifndef _WIN32  // the Windows twins of the special files are in batch_windows_test.cpp
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <cstring>
@@ -124,6 +126,9 @@ protected:
         o.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
         o.out = p.readAllStandardOutput();
         o.err = p.readAllStandardError();
+#ifdef _WIN32
+        o.err.replace("\r\n", "\n");  // messages end their lines the Windows way there
+#endif
         return o;
     }
     QTemporaryDir dir_;
@@ -220,18 +225,21 @@ TEST_F(Batch, JsonLinesAndWorkbook) {
     const QString book = Write(QStringLiteral("r.xlsx"), "earlier");
     EXPECT_EQ(Run({"--format", "xlsx", "--output", book, a}).status, 0);
     EXPECT_TRUE(Read(book).startsWith("PK"));
+#ifndef _WIN32
     // As any new file: not the private mode of a temporary one.
     const mode_t mask = umask(0);
     umask(mask);
     struct stat st {};
     ASSERT_EQ(stat(QFile::encodeName(book).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
+#endif
     Write(QStringLiteral("r.txt"), "earlier");
     EXPECT_EQ(Run({"--output", "r.txt", "--files-from", "none.txt"}).status, 2);
     EXPECT_EQ(Read(dir_.filePath(QStringLiteral("r.txt"))), QByteArray("earlier"));
     EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral(".r.")).size(), 0);
 }
 
+#ifndef _WIN32
 // Outputs that are not regular files are written into and stay what they
 // are; "-o -" is standard output.
 TEST_F(Batch, OutputIntoAPipeADeviceOrStandardOutput) {
@@ -316,6 +324,7 @@ TEST_F(Batch, AFullDiskLeavesNoPartialFiles) {
     EXPECT_EQ(Read(earlier.fileName()), QByteArray("earlier"));
     EXPECT_EQ(QDir(small).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("r.txt")});
 }
+#endif  // _WIN32
 
 }  // namespace
 }  // namespace plinthor::cli
