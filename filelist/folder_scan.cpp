@@ -256,7 +256,9 @@ bool FileCanBeOpened(const QString& path) {
     ::close(fd);
     return regular;
 #else
-    if (path.isEmpty() || !QFileInfo(path).isFile()) return false;
+    // As above: a name the system's 8-bit encoding (here the ANSI code
+    // page) cannot carry answers false.
+    if (EncodedPath(path).isEmpty() || !QFileInfo(path).isFile()) return false;
     QFile f(path);
     return f.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
 #endif

@@ -29,8 +29,8 @@ inline constexpr bool kFileNamesIgnoreCase = false;
 // one elsewhere.
 QString NormalizePath(const QString& path);
 
-// The text after the last separator; all of it when there is none; empty
-// when the path ends with a separator.
+// The text after the last separator (on Windows "/" counts as one too);
+// all of it when there is none; empty when the path ends with a separator.
 QString FileNameOfPath(const QString& path);
 
 }  // namespace plinthor
