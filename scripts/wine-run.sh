@@ -17,7 +17,7 @@ set -euo pipefail
 project=$(cd "$(dirname "$0")/.." && pwd)
 root=${PLINTHOR_WINQT_ROOT:-/opt/plinthor-winqt}
 export WINEPREFIX=${PLINTHOR_WINEPREFIX:-$project/build/wine-prefix}
-export WINEDEBUG=-all
+export WINEDEBUG=${PLINTHOR_WINEDEBUG:--all}
 export WINEDLLOVERRIDES="mscoree,mshtml="
 export WINEARCH=win64
 
@@ -38,6 +38,9 @@ if [ ! -f "$WINEPREFIX/system.reg" ] || [ ! -f "$WINEPREFIX/.plinthor-ready" ]; 
             wineboot -i </dev/null >/dev/null 2>&1
             # A leading dot hides no file on Windows; Wine hides them by default.
             wine reg add 'HKCU\Software\Wine' /v ShowDotFiles /d Y /f </dev/null >/dev/null 2>&1
+            # Windows' Arial, as its metric-compatible stand-in on this machine.
+            wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v Arial /d 'Liberation Sans' /f \
+                </dev/null >/dev/null 2>&1
             wineserver -w
             touch "$WINEPREFIX/.plinthor-ready"
         fi
