@@ -35,7 +35,7 @@ enum class ListStatus { Ok, Denied, Missing, Failed };
 
 // The system's bytes for `path`; empty when its encoding cannot carry the
 // path (it would name some other file).
-QByteArray EncodedPath(const QString& path) {
+[[maybe_unused]] QByteArray EncodedPath(const QString& path) {
     QByteArray bytes = QFile::encodeName(path);
     if (bytes.isEmpty() || QFile::decodeName(bytes) != path) return {};
     return bytes;
@@ -256,9 +256,7 @@ bool FileCanBeOpened(const QString& path) {
     ::close(fd);
     return regular;
 #else
-    // As above: a name the system's 8-bit encoding (here the ANSI code
-    // page) cannot carry answers false.
-    if (EncodedPath(path).isEmpty() || !QFileInfo(path).isFile()) return false;
+    if (path.isEmpty() || !QFileInfo(path).isFile()) return false;
     QFile f(path);
     return f.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
 #endif

@@ -71,10 +71,10 @@ import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" "$out/window-smoke.png"
 # Every setting is written when it changes, so they are in the registry
 # while the window is still open.
 "${run[@]}" reg query 'HKCU\Software\Tarnwick\Plinthor' /s 2>/dev/null | tr -d '\r' >"$out/window-smoke-registry.txt" || true
-iconv -f CP1252 -t UTF-8 "$out/window-smoke-registry.txt" || cat "$out/window-smoke-registry.txt"
-grep -aq 'Check1[[:space:]]*REG_SZ[[:space:]]*1$' "$out/window-smoke-registry.txt" ||
+iconv -c -f CP1252 -t UTF-8 "$out/window-smoke-registry.txt" || true
+LC_ALL=C grep -aq 'Check1[[:space:]]*REG_SZ[[:space:]]*1$' "$out/window-smoke-registry.txt" ||
     fail "Remove duplicate results (Check1) is not 1 in the registry"
-grep -aq 'Snapshot[[:space:]]*REG_SZ[[:space:]]*[^[:space:]]' "$out/window-smoke-registry.txt" ||
+LC_ALL=C grep -aq 'Snapshot[[:space:]]*REG_SZ[[:space:]]*[^[:space:]]' "$out/window-smoke-registry.txt" ||
     fail "the sample record (Snapshot) is not in the registry"
 
 [ $status -eq 0 ] || { echo "--- program output"; cat "$work/app.log"; }
