@@ -11,7 +11,7 @@
 # - a persistent wineserver is started with its output on /dev/null: a server
 #   started by the program itself would hold the caller's pipe open for about
 #   3 s after the program ended, and every captured run would wait for it.
-# - no Mono or Gecko prompts, no debug channels.
+# - no Mono or Gecko prompts, no debug channels (PLINTHOR_WINEDEBUG names some).
 set -euo pipefail
 
 project=$(cd "$(dirname "$0")/.." && pwd)
@@ -21,14 +21,19 @@ export WINEDEBUG=${PLINTHOR_WINEDEBUG:--all}
 export WINEDLLOVERRIDES="mscoree,mshtml="
 export WINEARCH=win64
 
-# Z: is the root of this machine's file system in every Wine prefix.
-windows_path() { printf 'Z:%s' "${1//\//\\}"; }
-dll_folders=("$root/qt6-mingw/bin" "$root/deps-mingw/bin" /usr/lib/gcc/x86_64-w64-mingw32/12-posix
-             /usr/x86_64-w64-mingw32/lib)
-winepath=
-for folder in "${dll_folders[@]}"; do winepath+="${winepath:+;}$(windows_path "$folder")"; done
-export WINEPATH="$winepath${WINEPATH:+;$WINEPATH}"
-export QT_PLUGIN_PATH=${QT_PLUGIN_PATH:-$(windows_path "$root/qt6-mingw/plugins")}
+# The DLLs of a program in the build tree, where they were built (Z: is the
+# root of this machine's file system in every Wine prefix); Qt finds its
+# plugins beside Qt6Core.dll. A packaged program brings its own DLLs:
+# PLINTHOR_WINE_OWN_DLLS=1 runs it with none of these, so a missing one shows.
+# (No QT_ variable reaches a program under Wine.)
+if [ "${PLINTHOR_WINE_OWN_DLLS:-0}" != 1 ]; then
+    windows_path() { printf 'Z:%s' "${1//\//\\}"; }
+    dll_folders=("$root/qt6-mingw/bin" "$root/deps-mingw/bin" /usr/lib/gcc/x86_64-w64-mingw32/12-posix
+                 /usr/x86_64-w64-mingw32/lib)
+    winepath=
+    for folder in "${dll_folders[@]}"; do winepath+="${winepath:+;}$(windows_path "$folder")"; done
+    export WINEPATH="$winepath${WINEPATH:+;$WINEPATH}"
+fi
 
 if [ ! -f "$WINEPREFIX/system.reg" ] || [ ! -f "$WINEPREFIX/.plinthor-ready" ]; then
     mkdir -p "$(dirname "$WINEPREFIX")"

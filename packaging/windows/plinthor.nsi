@@ -11,7 +11,9 @@
 ; lists it) and keeps the user's settings and exported workbooks unless asked
 ; to remove them too (the question, or /REMOVESETTINGS when silent).
 
-Unicode true
+; A 64-bit installer for a 64-bit program (and Wine without 32-bit support
+; runs it).
+Target amd64-unicode
 SetCompressor /SOLID lzma
 RequestExecutionLevel user
 ManifestDPIAware true
@@ -35,6 +37,7 @@ VIAddVersionKey "CompanyName" "Team ${MAKER}"
 VIAddVersionKey "FileDescription" "${PRODUCT} installer"
 VIAddVersionKey "FileVersion" "${VERSION}"
 VIAddVersionKey "ProductVersion" "${VERSION}"
+VIAddVersionKey "LegalCopyright" "Team ${MAKER}"
 
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
@@ -89,6 +92,7 @@ Section "Uninstall"
     !include "${UNINSTALL_LIST}"
     Delete "$INSTDIR\uninstall.exe"
     RMDir "$INSTDIR"
+    RMDir "$LOCALAPPDATA\Programs"  ; made for this program when it was the first; left when others are there
 
     Delete "$SMPROGRAMS\${PRODUCT}.lnk"
     DeleteRegValue HKCU "Software\Classes\.rtf\OpenWithProgids" "${PROGID}"
