@@ -17,6 +17,8 @@
 
 #include <functional>
 
+#include "platform/paths.h"
+
 namespace plinthor {
 
 enum FileAttribute : int {
@@ -36,11 +38,7 @@ inline constexpr int kFileHiddenArchive = kAttrHidden | kAttrArchive;           
 
 // A folder path is listed only when it is shorter than this: the platform's
 // own path limit, so every folder the system can open is walked.
-#ifdef Q_OS_WIN
-inline constexpr qsizetype kMaxFolderPath = 260;
-#else
-inline constexpr qsizetype kMaxFolderPath = 4096;
-#endif
+inline constexpr qsizetype kMaxFolderPath = kMaxPathLength;
 // A subfolder is taken only when its name is shorter than this.
 inline constexpr qsizetype kMaxFolderName = 260;
 

@@ -16,6 +16,14 @@ inline constexpr char16_t kPathSeparator = u'/';
 inline constexpr char16_t kExampleFolder[] = u"/home/me/test/";
 #endif
 
+// The system's limit on the length of a path: MAX_PATH on Windows (what
+// the ANSI calls take), PATH_MAX elsewhere.
+#ifdef Q_OS_WIN
+inline constexpr qsizetype kMaxPathLength = 260;
+#else
+inline constexpr qsizetype kMaxPathLength = 4096;
+#endif
+
 // Whether names that differ only in letter case name the same file.
 #if defined(Q_OS_WIN) || defined(Q_OS_MACOS)
 inline constexpr bool kFileNamesIgnoreCase = true;

@@ -10,8 +10,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(
-    # the cross compiler; Debian's host Qt gives moc, rcc and uic
-    g++-mingw-w64-x86-64 qt6-base-dev-tools cmake ninja-build pkg-config
+    # the cross compiler; Debian's host Qt gives moc, rcc and uic and their CMake files
+    g++-mingw-w64-x86-64 qt6-base-dev qt6-base-dev-tools cmake ninja-build pkg-config
     # GoogleTest's sources, built for Windows with the tests
     googletest
     # the icon, rendered from its SVG
