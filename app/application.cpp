@@ -33,7 +33,7 @@ int RunPlinthor(int argc, char* argv[], const std::function<void(MainWindow&)>& 
     }
     RegisterResources();
     QApplication application(argc, argv);
-    QGuiApplication::setDesktopFileName(QStringLiteral("com.example.plinthor.Plinthor"));
+    QGuiApplication::setDesktopFileName(QStringLiteral(PLINTHOR_APP_ID));
     QApplication::setApplicationName(QStringLiteral("Plinthor"));
     QApplication::setOrganizationName(QStringLiteral("Tarnwick"));
     QApplication::setWindowIcon(QIcon(QStringLiteral(PLINTHOR_ICON_RESOURCE)));

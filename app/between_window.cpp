@@ -51,7 +51,7 @@ BetweenWindow::BetweenWindow(SecondaryServices services)
     connect(start, &QPushButton::clicked, this, &BetweenWindow::StartExtracting);
     connect(close, &QPushButton::clicked, this, &BetweenWindow::CloseWindow);
 
-    platform::ErrorTrap trap(s_.dialogs, QStringLiteral("Form2.Form_Load"));
+    platform::ErrorTrap trap(*dialogs_, QStringLiteral("Form2.Form_Load"));
     trap.Run(load_step::kFaceColour, [this] { SetFormFaceColor(this); });
     platform::SettingsStore* store = &s_.settings;
     connect(startWith_, &QLineEdit::textChanged, this,
@@ -63,7 +63,8 @@ BetweenWindow::BetweenWindow(SecondaryServices services)
 
 void BetweenWindow::StartExtracting() {
     Launch("PushButton4_Click", [this](const RunParts& parts, const RunOptions& options) {
-        RunBetween(parts, options, startWith_->text(), endWith_->text());
+        RunBetween(
+            parts, options, [this] { return startWith_->text(); }, [this] { return endWith_->text(); });
     });
 }
 

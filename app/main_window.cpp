@@ -13,6 +13,8 @@
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
+#include <QTimer>
 
 #include <algorithm>
 #include <optional>
@@ -174,11 +176,16 @@ int ValueOf(const QCheckBox* box) {
 QString Location(const char* handler) { return QStringLiteral("Form1.") + QString::fromLatin1(handler); }
 
 const QString kStopTip = QStringLiteral("Esc stops the run");
+const QString kStillRunningNotice = QStringLiteral("A run is still going: wait for its end, or press Esc to stop it");
+constexpr int kNoticeMs = 3000;
+constexpr int kSizeWriteDelayMs = 500;
 
 }  // namespace
 
 MainWindow::MainWindow(const Environment& env) : env_(env), pointer_(this, QCursor(Qt::PointingHandCursor)) {
     SetUpWindow(this, QStringLiteral("Form1"), QString());
+    // One family in every window and box of the program.
+    UseFamilyOfWindowForBoxes(this);
     Build();
     Load();
     fileCommands_ = std::make_unique<filelist::FileListCommands>(filelist::FileListServices{
@@ -186,13 +193,41 @@ MainWindow::MainWindow(const Environment& env) : env_(env), pointer_(this, QCurs
     outputCommands_ = std::make_unique<output::OutputCommands>(output::OutputServices{
         fileList_, resultList_, *env_.dialogs, *env_.clipboard, *env_.shell, *this, appTitle_});
     launcher_ = std::make_unique<RunLauncher>(
-        RunLauncher::Services{fileList_, resultList_, *env_.dialogs, *this, [this] { return Options(); }, appTitle_});
+        RunLauncher::Services{fileList_, resultList_, *this, [this] { return Options(); }, appTitle_});
     launcher_->onRunStarted = [this] { progressBar_->setToolTip(kStopTip); };
     launcher_->onRunEnded = [this] {
         progressBar_->setToolTip(QString());
         emit RunEnded();
     };
+    // A second run cannot start while one goes on: the user hears and sees why.
+    launcher_->onStartIgnored = [this] {
+        QApplication::beep();
+        FlashProgressNotice(kStillRunningNotice);
+    };
     AddStopShortcut(this, *launcher_);
+    OpenAtFittingSize();
+}
+
+void MainWindow::OpenAtFittingSize() {
+    // The size the user left the window at, else the designed one; either
+    // no taller than the screen: the lists give up their height first.
+    const QSize stored = SizeFromText(env_.settings->Read(Setting::MainWindowSize));
+    const QSize wanted = stored.isValid() ? stored : DefaultClientSize();
+    const QRect room = screen() ? screen()->availableGeometry() : QRect(QPoint(), wanted);
+    startSize_ = FittedClientSize(wanted, minimumSize(), room.size());
+    resize(startSize_);
+    // A size the user chooses is stored once the resizing has stopped.
+    sizeWrite_ = new QTimer(this);
+    sizeWrite_->setSingleShot(true);
+    sizeWrite_->setInterval(kSizeWriteDelayMs);
+    connect(sizeWrite_, &QTimer::timeout, this, &MainWindow::StoreSize);
+}
+
+void MainWindow::StoreSize() {
+    sizeWrite_->stop();
+    if (size() == startSize_) return;
+    startSize_ = size();
+    env_.settings->Write(Setting::MainWindowSize, SizeText(size()));
 }
 
 MainWindow::~MainWindow() {
@@ -216,8 +251,15 @@ void MainWindow::SetProgress(int position, const QString& text) {
 }
 
 void MainWindow::SetProgressText(const QString& text) {
-    QString format = text;
+    progressText_ = text;
+    QString format = noticeTimer_->isActive() ? notice_ : text;
     progressBar_->setFormat(format.replace(u'%', QStringLiteral("%%")));
+}
+
+void MainWindow::FlashProgressNotice(const QString& notice) {
+    notice_ = notice;
+    noticeTimer_->start();
+    SetProgressText(progressText_);
 }
 
 void MainWindow::Build() {
@@ -231,6 +273,7 @@ void MainWindow::Build() {
     fileListView_ = new platform::ListView(&fileList_, this);
     fileListView_->setToolTip(kFileListTip);
     place(fileListView_, kFileListSpec, kFileListGrow);
+    fileListView_->SetDesignedWidth(TwipsToPixels(kFileListSpec.width, this));
 
     QList<QPair<int, QWidget*>> order;
     for (const ButtonSpec& control : kButtons) {
@@ -274,12 +317,18 @@ void MainWindow::Build() {
     progressBar_->setTextVisible(true);
     progressBar_->setAlignment(Qt::AlignCenter);
     progressBar_->setFormat(platform::kIdleProgressText);
+    progressText_ = platform::kIdleProgressText;
+    noticeTimer_ = new QTimer(this);
+    noticeTimer_->setSingleShot(true);
+    noticeTimer_->setInterval(kNoticeMs);
+    connect(noticeTimer_, &QTimer::timeout, this, [this] { SetProgressText(progressText_); });
     place(progressBar_, kProgressSpec, kWideBetweenLists);
 
     resultListView_ = new platform::ListView(&resultList_, this);
     resultListView_->setToolTip(kResultListTip);
     resultListView_->viewport()->installEventFilter(this);
     place(resultListView_, kResultListSpec, kResultListGrow);
+    resultListView_->SetDesignedWidth(TwipsToPixels(kResultListSpec.width, this));
     // Files and folders dropped from the desktop land on FileList.
     fileListView_->setAcceptDrops(true);
     fileListView_->viewport()->setAcceptDrops(true);
@@ -309,8 +358,14 @@ void MainWindow::Build() {
     connect(fileListView_, &platform::ListView::MouseReleased, this, &MainWindow::FileListReleased);
     connect(resultListView_, &platform::ListView::RowDoubleClicked, this, &MainWindow::RemoveSelectedResult);
 
-    // Settings write-through: every change is stored at once.
+    // Settings write-through: every change is stored at once. A store that
+    // cannot be written loses every change at the end: say so once, and where.
     platform::SettingsStore* store = env_.settings;
+    // The first write can come from start-up, before the title is recorded.
+    store->OnFirstWriteFailure([this](const QString& file) {
+        env_.dialogs->ShowMessage(platform::SettingsNotKeptMessage(file),
+                                  ApplicationTitle(QString::fromLatin1(kProductName)));
+    });
     for (const auto& [box, control] : {std::pair{removeDuplicatesBox_, &kRemoveDuplicatesSpec},
                                     std::pair{showSourceBox_, &kShowSourceSpec}}) {
         connect(box, &QCheckBox::stateChanged, this, [box = box, setting = *control->setting, store](int) {
@@ -393,6 +448,7 @@ void MainWindow::ApplySkin() {
 
 void MainWindow::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
+    if (sizeWrite_ && isVisible()) sizeWrite_->start();
     // Extra room, or (in height) room the lists give up, shared out as each
     // control's Grow says.
     const QSize base = DefaultClientSize();
@@ -442,6 +498,8 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         trap.Run(kSecondCloseYield, [] { platform::ProcessEventsNow(); });
     }
     event->accept();
+    // A size chosen a moment ago is not lost.
+    if (sizeWrite_->isActive()) StoreSize();
     // The secondary windows really close now instead of hiding.
     if (betweenWindow_) betweenWindow_->close();
     if (textSetWindow_) textSetWindow_->close();
@@ -496,7 +554,7 @@ void MainWindow::FileListReleased(QPoint) {
 // ------------------------------------------------------------ runs
 
 void MainWindow::RunMode(const char* handler, const RunLauncher::Run& run) {
-    launcher_->Launch(Location(handler), pointer_, run);
+    launcher_->Launch(Location(handler), pointer_, *env_.dialogs, run);
 }
 
 void MainWindow::ExtractAllLines() {

@@ -33,6 +33,7 @@ class QGroupBox;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
+class QTimer;
 
 namespace plinthor::app {
 
@@ -90,7 +91,10 @@ public:
     void SetBusy(bool busy) override { pointer_.Set(busy ? Pointer::Hourglass : Pointer::Default); }
     void SetProgress(int position, const QString& text) override;
     void SetProgressText(const QString& text) override;
+    // Shows `notice` on the progress bar for a few seconds, over its text.
+    void FlashProgressNotice(const QString& notice);
     bool Closing() const override { return appClosing_; }
+    bool RunInProgress() const override { return Running(); }
 
 public slots:
     // FileList
@@ -140,6 +144,8 @@ private:
     };
     void Build();
     void Load();
+    void OpenAtFittingSize();
+    void StoreSize();
     void ApplySkin();
     void RestoreCheck(QCheckBox* box, platform::Setting setting, int line, platform::ErrorTrap& trap);
     void RunMode(const char* handler, const RunLauncher::Run& run);
@@ -168,6 +174,11 @@ private:
     QLineEdit* notContainingBox_ = nullptr;
     QLineEdit* lineNumbersBox_ = nullptr;
     QProgressBar* progressBar_ = nullptr;
+    QString progressText_;  // what the bar says when no notice covers it
+    QString notice_;
+    QTimer* noticeTimer_ = nullptr;
+    QSize startSize_;  // the size stored, or the one the window opened at
+    QTimer* sizeWrite_ = nullptr;
     std::vector<Placement> placements_;
     std::unique_ptr<filelist::FileListCommands> fileCommands_;
     std::unique_ptr<output::OutputCommands> outputCommands_;

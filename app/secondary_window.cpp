@@ -18,6 +18,7 @@ SecondaryWindow::SecondaryWindow(SecondaryServices services, const QString& name
       s_(std::move(services)),
       pointer_(this, CursorFromFile(s_.programFolder + QStringLiteral("/HAND-M.CUR"), Qt::PointingHandCursor)) {
     SetUpWindow(this, name, caption);
+    dialogs_ = s_.dialogs.Over(this);
     AddStopShortcut(this, s_.launcher);
     setFixedSize(platform::TwipsToPixels(kClientWidthTwips, this), platform::TwipsToPixels(clientHeightTwips, this));
 }
@@ -38,12 +39,12 @@ void SecondaryWindow::WatchBackground(QWidget* widget) {
 }
 
 void SecondaryWindow::Launch(const char* handler, const RunLauncher::Run& run) {
-    s_.launcher.Launch(objectName() + u'.' + QString::fromLatin1(handler), pointer_, run);
+    s_.launcher.Launch(objectName() + u'.' + QString::fromLatin1(handler), pointer_, *dialogs_, run);
 }
 
 void SecondaryWindow::ShowHelp(const char* handler, const QString& text) {
-    platform::ErrorTrap trap(s_.dialogs, objectName() + u'.' + QString::fromLatin1(handler));
-    trap.Run(kShowHelpBox, [&] { s_.dialogs.ShowMessage(text, s_.appTitle); });
+    platform::ErrorTrap trap(*dialogs_, objectName() + u'.' + QString::fromLatin1(handler));
+    trap.Run(kShowHelpBox, [&] { dialogs_->ShowMessage(text, s_.appTitle); });
 }
 
 void SecondaryWindow::closeEvent(QCloseEvent* event) {

@@ -8,6 +8,8 @@
 
 #include <QWidget>
 
+#include <memory>
+
 #include "app/window_run.h"
 #include "app/window_setup.h"
 #include "platform/dialogs.h"
@@ -20,7 +22,7 @@ namespace plinthor::app {
 
 // What a secondary window works with.
 struct SecondaryServices {
-    platform::Dialogs& dialogs;
+    platform::Dialogs& dialogs;  // the main window's: the window opens its own over itself
     platform::SettingsStore& settings;
     RunLauncher& launcher;
     platform::WindowStatus& mainWindow;  // closing or not
@@ -50,6 +52,8 @@ protected:
     void ShowHelp(const char* handler, const QString& text);
 
     SecondaryServices s_;
+    // Every box this window shows opens over it.
+    std::unique_ptr<platform::Dialogs> dialogs_;
     WindowPointer pointer_;
 };
 

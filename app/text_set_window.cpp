@@ -60,7 +60,7 @@ TextSetWindow::TextSetWindow(SecondaryServices services)
     connect(load, &QPushButton::clicked, this, &TextSetWindow::LoadItemsFromTextFiles);
     connect(start, &QPushButton::clicked, this, &TextSetWindow::StartExtracting);
 
-    ErrorTrap trap(s_.dialogs, QStringLiteral("Form3.Form_Load"));
+    ErrorTrap trap(*dialogs_, QStringLiteral("Form3.Form_Load"));
     trap.Run(load_step::kFaceColour, [this] { SetFormFaceColor(this); });
     trap.Run(load_step::kItems, [this] {
         for (const QString& item : SplitTextSet(s_.settings.Read(Setting::TextSet))) AppendItem(item);
@@ -89,16 +89,16 @@ void TextSetWindow::AppendItem(const QString& item) {
 void TextSetWindow::SaveTextSetItems() { s_.settings.Write(Setting::TextSet, JoinTextSet(Items())); }
 
 void TextSetWindow::AddItem() {
-    ErrorTrap trap(s_.dialogs, QStringLiteral("Form3.PushButton2_Click"));
+    ErrorTrap trap(*dialogs_, QStringLiteral("Form3.PushButton2_Click"));
     trap.Run(kChangeItems, [this] {
-        const QString answer = s_.dialogs.InputBox(QStringLiteral("Enter text:"), s_.appTitle);
+        const QString answer = dialogs_->InputBox(QStringLiteral("Enter text:"), s_.appTitle);
         if (!answer.isEmpty()) AppendItem(answer);
     });
     trap.Run(kSaveAfterAddOrRemove, [this] { SaveTextSetItems(); });
 }
 
 void TextSetWindow::RemoveSelectedItem() {
-    ErrorTrap trap(s_.dialogs, QStringLiteral("Form3.PushButton1_Click"));
+    ErrorTrap trap(*dialogs_, QStringLiteral("Form3.PushButton1_Click"));
     trap.Run(kChangeItems, [this] {
         const int selected = items_->currentIndex();
         if (selected != -1) {
@@ -110,22 +110,22 @@ void TextSetWindow::RemoveSelectedItem() {
 }
 
 void TextSetWindow::ClearAllItems() {
-    ErrorTrap trap(s_.dialogs, QStringLiteral("Form3.PushButton5_Click"));
+    ErrorTrap trap(*dialogs_, QStringLiteral("Form3.PushButton5_Click"));
     trap.Run(kChangeItems, [this] { items_->clear(); });
     trap.Run(kSaveAfterClear, [this] { SaveTextSetItems(); });
 }
 
 void TextSetWindow::AddItemsFromFile(const QString& path) {
     if (!platform::FileIsPresent(path)) {
-        s_.dialogs.ShowMessage(QStringLiteral("File not found"), s_.appTitle);
+        dialogs_->ShowMessage(QStringLiteral("File not found"), s_.appTitle);
         return;
     }
     for (const QString& item : TextSetItemsFromLines(platform::ReadTextFileLines(path))) AppendItem(item);
 }
 
 void TextSetWindow::LoadItemsFromTextFiles() {
-    ErrorTrap trap(s_.dialogs, QStringLiteral("Form3.PushButton3_Click"));
-    const QStringList chosen = filelist::ChooseFilesToAdd(s_.dialogs, QStringLiteral("All Files (*.*)|*.*|"),
+    ErrorTrap trap(*dialogs_, QStringLiteral("Form3.PushButton3_Click"));
+    const QStringList chosen = filelist::ChooseFilesToAdd(*dialogs_, QStringLiteral("All Files (*.*)|*.*|"),
                                                           s_.appTitle, trap, kChooseItemFiles);
     // Each file on its own: a file that cannot be read is reported and the
     // next one is still read. The items are stored with the next change.

@@ -87,8 +87,12 @@ bool WindowRunDisplay::Yield() {
     return !status_.Closing();
 }
 
-void RunLauncher::Launch(const QString& location, WindowPointer& pointer, const Run& run) {
-    if (running_) return;
+void RunLauncher::Launch(const QString& location, WindowPointer& pointer, platform::Dialogs& dialogs,
+                         const Run& run) {
+    if (running_) {
+        if (onStartIgnored) onStartIgnored();
+        return;
+    }
     running_ = true;
     stopRequested_ = false;
     if (onRunStarted) onRunStarted();
@@ -96,7 +100,7 @@ void RunLauncher::Launch(const QString& location, WindowPointer& pointer, const 
         const int jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
         WindowRunInput input(s_.files, jobs);
         ResultListSink results(s_.results);
-        WindowRunReport report(s_.dialogs, location, s_.appTitle);
+        WindowRunReport report(dialogs, location, s_.appTitle);
         WindowRunDisplay display(pointer, s_.status, stopRequested_);
         run(RunParts{input, results, report, &display}, s_.options());
         if (!s_.status.Closing()) report.ShowSummary();

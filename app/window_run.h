@@ -95,7 +95,6 @@ public:
     struct Services {
         platform::ListModel& files;    // FileList
         platform::ListModel& results;  // ResultList
-        platform::Dialogs& dialogs;
         platform::WindowStatus& status;  // the main window
         std::function<RunOptions()> options;  // the two options as they are now
         QString appTitle;
@@ -106,15 +105,17 @@ public:
 
     bool Running() const { return running_; }
     // Runs `run` for the handler `location` of the window whose busy pointer
-    // is `pointer`. A click while another run goes on is ignored.
-    void Launch(const QString& location, WindowPointer& pointer, const Run& run);
+    // is `pointer` and whose boxes are `dialogs`. A click while another run
+    // goes on starts nothing: onStartIgnored tells the user so.
+    void Launch(const QString& location, WindowPointer& pointer, platform::Dialogs& dialogs, const Run& run);
     // Esc: the run in progress stops after the file it is reading.
     void RequestStop() {
         if (running_) stopRequested_ = true;
     }
-    // Called when a run starts and after it ends.
+    // Called when a run starts, after it ends, and when a start was ignored.
     std::function<void()> onRunStarted;
     std::function<void()> onRunEnded;
+    std::function<void()> onStartIgnored;
 
 private:
     Services s_;

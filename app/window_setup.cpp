@@ -1,5 +1,6 @@
 #include "app/window_setup.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QFile>
 #include <QGroupBox>
@@ -10,8 +11,11 @@
 #include <QShortcut>
 #include <QWidget>
 
+#include <algorithm>
+
 #include "app/window_run.h"
 #include "platform/list_view.h"
+#include "platform/message_box.h"
 
 namespace plinthor::app {
 
@@ -24,6 +28,12 @@ void SetUpWindow(QWidget* window, const QString& objectName, const QString& capt
     base.setPointSizeF(9);
     window->setFont(base);
     window->setMouseTracking(true);
+}
+
+void UseFamilyOfWindowForBoxes(const QWidget* window) {
+    QFont font = QApplication::font();
+    font.setFamilies(window->font().families());
+    QApplication::setFont(font);
 }
 
 QFont ButtonFont(const QWidget* window) {
@@ -51,6 +61,22 @@ void SetFormFaceColor(QWidget* window) {
         if (qobject_cast<QGroupBox*>(w) || qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w) ||
             qobject_cast<QLabel*>(w))
             paint(w);
+}
+
+QSize FittedClientSize(QSize wanted, QSize minimum, QSize room) {
+    const QSize most = room - platform::kWindowFrameAllowance;
+    return {std::max(minimum.width(), std::min(wanted.width(), most.width())),
+            std::max(minimum.height(), std::min(wanted.height(), most.height()))};
+}
+
+QString SizeText(QSize size) { return QStringLiteral("%1,%2").arg(size.width()).arg(size.height()); }
+
+QSize SizeFromText(const QString& text) {
+    const QStringList parts = text.split(u',');
+    if (parts.size() != 2) return {};
+    bool okWidth = false, okHeight = false;
+    const QSize size(parts[0].trimmed().toInt(&okWidth), parts[1].trimmed().toInt(&okHeight));
+    return okWidth && okHeight && size.width() > 0 && size.height() > 0 ? size : QSize();
 }
 
 QCursor CursorFromFile(const QString& path, Qt::CursorShape fallback) {

@@ -7,6 +7,7 @@
 
 #include <QCursor>
 #include <QRect>
+#include <QSize>
 #include <QString>
 
 class QWidget;
@@ -18,6 +19,10 @@ inline constexpr int kClientWidthTwips = 8040;
 // Names the window for tests and style sheets, captions it, gives it the
 // program's icon and fonts, and lets it follow the pointer.
 void SetUpWindow(QWidget* window, const QString& objectName, const QString& caption);
+// Boxes and file dialogs are windows of their own and take the
+// application's font, not the main window's: this gives them the family of
+// `window`'s font, with the desktop's size and weight.
+void UseFamilyOfWindowForBoxes(const QWidget* window);
 // The font of the windows' command buttons.
 QFont ButtonFont(const QWidget* window);
 // A rectangle of twips as pixels of `widget`'s screen.
@@ -26,6 +31,16 @@ QRect TwipsRect(const QWidget* widget, int left, int top, int width, int height)
 // Gives a window and its frames, check boxes, option buttons and labels the
 // system's button-face colour.
 void SetFormFaceColor(QWidget* window);
+
+// The inside of a window as it opens: `wanted` (its designed size, or the
+// size the user left it at), no smaller than `minimum`, and with the window
+// manager's frame no larger than `room` (the screen's available area) as
+// far as the minimum allows.
+QSize FittedClientSize(QSize wanted, QSize minimum, QSize room);
+// A size as stored ("536,700"), and back; an invalid size for a text that
+// holds none.
+QString SizeText(QSize size);
+QSize SizeFromText(const QString& text);
 
 // A pointer read from a cursor or icon file beside the program, with the
 // hot spot the file names (a .cur file keeps it at bytes 10 and 12); the

@@ -37,7 +37,7 @@
 #include <vector>
 
 #include "extract/rtf/rtf_converter.h"
-#include "extract/rtf/rtf_to_text.h"
+#include "extract/rtf_to_text.h"
 
 namespace {
 
@@ -223,7 +223,7 @@ std::optional<BigDoc> PrepareBigDoc(const QTemporaryDir& tmp, double mb) {
         RtfConverter converter;
         const plinthor::rtf::ConvertResult result = converter.Convert(doc.bytes);
         doc.status = result.status;
-        doc.textUnits = result.text.size();
+        doc.textUnits = static_cast<qsizetype>(result.text.size());
         doc.peakRssAfterKiB = PeakRssKiB();
     }
     return doc;

@@ -254,6 +254,8 @@ public:
         std::deque<QString> none;
         return Take(none, instruction);
     }
+    // The secondary windows' boxes are scripted and recorded with these.
+    std::unique_ptr<plinthor::platform::Dialogs> Over(QWidget*) override;
 
 private:
     QString Take(std::deque<QString>& answers, const QString& asked) {
@@ -267,6 +269,37 @@ private:
         return a;
     }
 };
+
+class BenchDialogsOver final : public plinthor::platform::Dialogs {
+public:
+    explicit BenchDialogsOver(BenchDialogs& all) : all_(all) {}
+    void ShowMessage(const QString& t, const QString& ti, plinthor::platform::MessageIcon i) override {
+        all_.ShowMessage(t, ti, i);
+    }
+    bool ShowMessageWithCheckBox(const QString& t, const QString& ti, plinthor::platform::MessageIcon i,
+                                 const QString& c) override {
+        return all_.ShowMessageWithCheckBox(t, ti, i, c);
+    }
+    void ShowMessageWithCopy(const QString& t, const QString& ti, plinthor::platform::MessageIcon i,
+                             const QString& c) override {
+        all_.ShowMessageWithCopy(t, ti, i, c);
+    }
+    bool AskYesNo(const QString& t, const QString& ti, plinthor::platform::MessageIcon i) override {
+        return all_.AskYesNo(t, ti, i);
+    }
+    QString InputBox(const QString& p, const QString& ti) override { return all_.InputBox(p, ti); }
+    QStringList OpenFiles(const plinthor::platform::OpenFileRequest& r) override { return all_.OpenFiles(r); }
+    QString SaveFile(const plinthor::platform::SaveFileRequest& r) override { return all_.SaveFile(r); }
+    QString PickFolder(const QString& in, const QString& start) override { return all_.PickFolder(in, start); }
+    std::unique_ptr<plinthor::platform::Dialogs> Over(QWidget* w) override { return all_.Over(w); }
+
+private:
+    BenchDialogs& all_;
+};
+
+std::unique_ptr<plinthor::platform::Dialogs> BenchDialogs::Over(QWidget*) {
+    return std::make_unique<BenchDialogsOver>(*this);
+}
 
 // --------------------------------------------------------------- options
 

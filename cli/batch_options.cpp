@@ -2,14 +2,24 @@
 
 #include <optional>
 
+#include "cli/terminal_text.h"
+
 namespace plinthor::cli {
 namespace {
 
 class ArgumentReader {
 public:
-    explicit ArgumentReader(const QStringList& args) : args_(args) {}
+    ArgumentReader(const QStringList& args, const std::vector<UndecodableArgument>& undecodable)
+        : args_(args), undecodable_(undecodable) {}
 
     bool AtEnd() const { return i_ >= args_.size(); }
+    // The bytes of the argument Next() or Value() gave last, when they are
+    // not valid in the system's encoding; else empty.
+    QByteArray Undecodable() const {
+        for (const UndecodableArgument& u : undecodable_)
+            if (u.index == i_ - 1) return u.bytes;
+        return {};
+    }
     QString Next() {
         const QString& a = args_[i_++];
         inlineValue_.reset();
@@ -28,14 +38,21 @@ public:
         if (inlineValue_) {
             QString v = *inlineValue_;
             inlineValue_.reset();
+            if (const QByteArray bytes = Undecodable(); !bytes.isEmpty())
+                throw UsageError(QStringLiteral("%1: %2").arg(EscapedName(bytes), NotInEncoding()));
             return v;
         }
         if (AtEnd()) throw UsageError(QStringLiteral("%1 needs %2").arg(option, QLatin1String(what)));
-        return args_[i_++];
+        ++i_;
+        if (const QByteArray bytes = Undecodable(); !bytes.isEmpty())
+            throw UsageError(QStringLiteral("%1 '%2': %3").arg(option, EscapedName(bytes), NotInEncoding()));
+        return args_[i_ - 1];
     }
+    static QString NotInEncoding() { return QStringLiteral("not valid in the system's encoding (UTF-8)"); }
 
 private:
     const QStringList& args_;
+    const std::vector<UndecodableArgument>& undecodable_;
     qsizetype i_ = 0;
     std::optional<QString> inlineValue_;
 };
@@ -60,7 +77,7 @@ int ParseJobs(const QString& value) {
 
 }  // namespace
 
-BatchOptions ParseBatchArguments(const QStringList& args) {
+BatchOptions ParseBatchArguments(const QStringList& args, const std::vector<UndecodableArgument>& undecodable) {
     BatchOptions o;
     QString modeOption;
     const auto setMode = [&](const QString& option, Mode mode) {
@@ -71,18 +88,19 @@ BatchOptions ParseBatchArguments(const QStringList& args) {
         o.mode = mode;
     };
 
-    ArgumentReader r(args);
+    ArgumentReader r(args, undecodable);
     bool onlyPaths = false;
     while (!r.AtEnd()) {
         if (onlyPaths) {
-            o.inputs.push_back({r.Next(), false});
+            const QString path = r.Next();
+            o.inputs.push_back({path, false, r.Undecodable()});
             continue;
         }
         const QString a = r.Next();
         if (a == QStringLiteral("--")) {
             onlyPaths = true;
         } else if (!a.startsWith(u'-') || a == QStringLiteral("-")) {
-            o.inputs.push_back({a, false});
+            o.inputs.push_back({a, false, r.Undecodable()});
         } else if (a == QStringLiteral("--help") || a == QStringLiteral("-h")) {
             o.help = true;
         } else if (a == QStringLiteral("--version")) {
@@ -126,9 +144,10 @@ BatchOptions ParseBatchArguments(const QStringList& args) {
         } else if (a == QStringLiteral("--quiet") || a == QStringLiteral("-q")) {
             o.quiet = true;
         } else if (a == QStringLiteral("--files-from")) {
-            o.inputs.push_back({r.Value(a, "a list file (- for standard input)"), true});
+            o.inputs.push_back({r.Value(a, "a list file (- for standard input)"), true, {}});
         } else {
-            throw UsageError(QStringLiteral("unknown option %1").arg(a));
+            const QByteArray bytes = r.Undecodable();
+            throw UsageError(QStringLiteral("unknown option %1").arg(bytes.isEmpty() ? a : EscapedName(bytes)));
         }
         if (r.HasInlineValue()) throw UsageError(QStringLiteral("%1 takes no value").arg(a));
     }
@@ -153,7 +172,7 @@ BatchOptions ParseBatchArguments(const QStringList& args) {
 QString BatchUsage() {
     return QStringLiteral(
         "Usage: plinthor-batch [MODE] [OPTIONS] [PATH...]\n"
-        "       plinthor-batch --merge [MODE] [OPTIONS] SHARD...\n"
+        "   or: plinthor-batch --merge [MODE] [OPTIONS] SHARD...\n"
         "\n"
         "Pulls text out of many RTF files at once, with the rules of Plinthor's\n"
         "window: the same lines, the same order, the same saved files.\n"
@@ -162,7 +181,11 @@ QString BatchUsage() {
         "  PATH                    an RTF file, taken as given; a folder adds its RTF\n"
         "                          files and those of every folder below it\n"
         "  --files-from FILE       the paths listed in FILE, one per line (- reads\n"
-        "                          standard input); empty lines are skipped\n"
+        "                          standard input); empty lines are skipped; a line\n"
+        "                          with a NUL or longer than the longest path stops\n"
+        "                          the list there\n"
+        "A file that cannot be read is reported and the run goes on: among them\n"
+        "names that are not valid UTF-8 and paths longer than the system opens.\n"
         "\n"
         "Mode (one; default --all-lines):\n"
         "  --all-lines             every line of every file\n"
@@ -175,7 +198,9 @@ QString BatchUsage() {
         "                          contain; repeat for more items\n"
         "  --text-set-file FILE    the text-set items of FILE, one per line\n"
         "  --to-text DIR           no extraction: each file's text to DIR/<name>.txt\n"
-        "                          (UTF-8; a name used twice gets -2, -3, ...)\n"
+        "                          (UTF-8; a name used twice gets -2, -3, ...); an\n"
+        "                          existing .txt is replaced only once its new text\n"
+        "                          is complete, and never when it is one of the inputs\n"
         "\n"
         "Options:\n"
         "  --remove-duplicates     drop results equal to one already listed\n"
@@ -184,8 +209,10 @@ QString BatchUsage() {
         "                          clipboard (its copied text), jsonl (one JSON object\n"
         "                          per result) or xlsx (its workbook; needs --output)\n"
         "  -o, --output FILE       write the results to FILE instead of standard output\n"
-        "                          (-); a file is replaced only once complete, a pipe\n"
-        "                          or a device is written into\n"
+        "                          (-); a file is replaced only once complete, by a new\n"
+        "                          file (owner and permissions kept where allowed, other\n"
+        "                          hard links not); a pipe or a device is written into;\n"
+        "                          an output that is one of the inputs is refused\n"
         "  -j, --jobs N            files converted at once (default: one per core);\n"
         "                          results keep the input order\n"
         "  -q, --quiet             no progress line on a terminal\n"
@@ -198,11 +225,23 @@ QString BatchUsage() {
         "                          (- reads standard input), and write them as one run\n"
         "                          would have: --remove-duplicates across all shards,\n"
         "                          the source shown when the shards carry it, any\n"
-        "                          --format; give the run's mode for its headers\n"
+        "                          --format; give the run's mode for its headers; a\n"
+        "                          shard stops at its first byte that is not ours\n"
+        "\n"
+        "Interrupted (SIGINT, SIGTERM, SIGHUP, SIGPIPE), it removes what is\n"
+        "half-written, leaves every earlier file as it was and ends by that signal.\n"
+        "A new file has no name until it is complete; a file being replaced waits\n"
+        "as .plinthor-XXXXXX.NAME beside it, and what an uncatchable end (SIGKILL)\n"
+        "left behind is removed by a later run once it is a day old. Control\n"
+        "characters in names are shown escaped on standard error (\\e, \\a, \\033),\n"
+        "as ls -b shows them.\n"
         "\n"
         "Exit status: 0 every file converted; 1 some files could not be converted\n"
-        "(each is reported as 'path: description'); 2 usage error or nothing to do;\n"
-        "3 the results could not be written.\n");
+        "or read (each is reported as 'path: description'), or something else was\n"
+        "reported (a bad --line-numbers piece, workbook cells cut short); 2 usage\n"
+        "error, an output that is one of the inputs, an input that cannot be read\n"
+        "(an item file, a --merge shard, a closed standard input), or nothing to\n"
+        "do; 3 the results could not be written.\n");
 }
 
 }  // namespace plinthor::cli

@@ -37,6 +37,9 @@ struct BatchOptions {
     struct Input {
         QString path;
         bool fromList = false;
+        // The system's bytes of a path that its encoding cannot carry: no
+        // QString names that file, so it is reported instead of read.
+        QByteArray undecodable;
     };
     std::vector<Input> inputs;
 };
@@ -47,10 +50,18 @@ public:
     using Error::Error;
 };
 
+// An argument whose bytes are not valid in the system's encoding: its place
+// among the arguments and its bytes.
+struct UndecodableArgument {
+    qsizetype index = 0;
+    QByteArray bytes;
+};
+
 // Reads the arguments (without the program name). Options and paths may
 // come in any order; "--" ends the options; "--name=value" is the same as
-// "--name value". Throws UsageError.
-BatchOptions ParseBatchArguments(const QStringList& args);
+// "--name value". An undecodable path becomes an input that is reported;
+// an undecodable option or value is a usage error. Throws UsageError.
+BatchOptions ParseBatchArguments(const QStringList& args, const std::vector<UndecodableArgument>& undecodable = {});
 
 // The help text of --help.
 QString BatchUsage();

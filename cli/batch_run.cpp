@@ -2,19 +2,24 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QStringDecoder>
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include "cli/batch_sinks.h"
 #include "cli/json_lines.h"
+#include "cli/line_reader.h"
+#include "cli/terminal_text.h"
 #include "cli/to_text.h"
 #include "extract/modes.h"
 #include "extract/run.h"
 #include "extract/streaming_converter.h"
 #include "filelist/folder_scan.h"
 #include "platform/output_file.h"
+#include "platform/system.h"
 #include "platform/text_file.h"
 
 namespace plinthor::cli {
@@ -22,6 +27,25 @@ namespace {
 
 const QString kStdin = QStringLiteral("-");
 const QString kFileNotFound = QStringLiteral("File not found");
+
+// An output that is one of the inputs would replace it with the results.
+// Same file means the same file on the disk, however the paths are spelled.
+// Throws UsageError before anything is read or written.
+void RefuseOutputAmongInputs(const QString& output, const QStringList& inputs) {
+    if (output.isEmpty()) return;
+    const std::optional<platform::FileIdentity> out = platform::IdentityOf(output);
+    if (!out) return;  // a new file is no input
+    for (const QString& input : inputs)
+        if (platform::IdentityOf(input) == out) throw UsageError(QStringLiteral("output is one of the inputs: %1").arg(output));
+}
+
+// Says what a workbook could not hold; true when something was said.
+bool WarnAboutCutCells(const BatchSink& sink, BatchIo& io) {
+    const qsizetype cut = sink.CutCells();
+    if (cut == 0) return false;
+    io.error(QStringLiteral("plinthor-batch: ") + output::CutCellsMessage(cut));
+    return true;
+}
 
 int Jobs(const BatchOptions& options) {
     if (options.jobs > 0) return options.jobs;
@@ -65,13 +89,18 @@ public:
     }
     void BadNumber(int, const QString& piece, const QString& description) override {
         io_.error(QStringLiteral("plinthor-batch: --line-numbers: '%1': %2").arg(piece, description));
+        ++reported_;
     }
     int Failed() const { return failed_; }
+    // Problems said that were no file's: the run's results are the window's,
+    // and the exit status says that something was reported.
+    int Reported() const { return reported_; }
     bool MessageShown() const { return messageShown_; }
 
 private:
     BatchIo& io_;
     int failed_ = 0;
+    int reported_ = 0;
     bool messageShown_ = false;
 };
 
@@ -80,20 +109,22 @@ private:
 class Output {
 public:
     Output(const BatchOptions& options, BatchIo& io) {
-        if (options.format == Format::Xlsx) return;  // the workbook sink writes its own file
         if (options.output.isEmpty()) {
             device_ = io.out;
             name_ = QStringLiteral("standard output");
             return;
         }
         name_ = options.output;
-        file_ = platform::OutputFile::Open(options.output);
+        // A workbook is put together by a library that writes only by name.
+        file_ = options.format == Format::Xlsx ? platform::OutputFile::OpenWithNamedTemporary(options.output)
+                                               : platform::OutputFile::Open(options.output);
         if (!file_.IsOpen())
             throw OutputError(QStringLiteral("cannot write %1: %2").arg(name_, file_.ErrorDescription()));
         fileDevice_ = std::make_unique<platform::OutputDevice>(file_);
         device_ = fileDevice_.get();
     }
     QIODevice& Device() { return *device_; }
+    platform::OutputFile& File() { return file_; }
     const QString& Name() const { return name_; }
     void Commit() {
         if (file_.IsOpen() && !file_.Commit())
@@ -120,7 +151,7 @@ std::unique_ptr<BatchSink> MakeSink(const BatchOptions& options, Output& output)
     case Format::Jsonl:
         return std::make_unique<JsonLinesSink>(options.removeDuplicates, output.Device(), output.Name());
     case Format::Xlsx:
-        return std::make_unique<WorkbookSink>(options.removeDuplicates, options.output);
+        return std::make_unique<WorkbookSink>(options.removeDuplicates, output.File(), output.Name());
     }
     return nullptr;
 }
@@ -169,31 +200,20 @@ void RunMode(const BatchOptions& options, const QStringList& items, const RunPar
 }
 
 // Reads the JSON lines of one shard, line by line, into `sink`. Throws
-// UsageError naming the shard and line of anything that is not ours.
+// UsageError naming the shard and line of anything that is not ours, at its
+// first byte, and Error when a shard cannot be read.
 class ShardReader {
 public:
     ShardReader(BatchSink& sink, const BatchOptions& options) : sink_(sink), options_(options) {}
 
     // False when the sink stopped taking results.
     bool Read(const QString& name, QIODevice& device) {
-        qint64 lineNumber = 0;
-        QByteArray line;
-        while (true) {
-            line = device.readLine();
-            if (line.isEmpty()) {
-                if (device.atEnd() || !device.isOpen()) break;
-                throw Error(QStringLiteral("cannot read %1: %2").arg(name, device.errorString()));
-            }
-            ++lineNumber;
-            if (line.endsWith('\n')) line.chop(1);
-            if (line.endsWith('\r')) line.chop(1);
-            QString why;
-            if (!ParseJsonLine(line, result_, why))
-                throw UsageError(QStringLiteral("%1:%2: not a line of --format jsonl: %3").arg(name).arg(lineNumber).arg(why));
+        ShardLineReader lines(device);
+        while (lines.Next(name, result_)) {
             if (!laidOut_) {
                 LayOut(result_.withSource);
             } else if (result_.withSource != withSource_) {
-                throw UsageError(QStringLiteral("%1:%2: %3").arg(name).arg(lineNumber).arg(
+                throw UsageError(QStringLiteral("%1:%2: %3").arg(name).arg(lines.LineNumber()).arg(
                     withSource_ ? QStringLiteral("a result without the source the lines before carry")
                                 : QStringLiteral("a result with a source the lines before do not carry")));
             }
@@ -226,6 +246,13 @@ private:
 };
 
 int RunMerge(const BatchOptions& options, BatchIo& io) {
+    QStringList shards;
+    for (const BatchOptions::Input& shard : options.inputs) {
+        if (!shard.undecodable.isEmpty())
+            throw UsageError(QStringLiteral("%1: %2").arg(EscapedName(shard.undecodable), kNameNotInEncoding));
+        if (shard.path != kStdin) shards << shard.path;
+    }
+    RefuseOutputAmongInputs(options.output, shards);
     Output output(options, io);
     const std::unique_ptr<BatchSink> sink = MakeSink(options, output);
     ShardReader reader(*sink, options);
@@ -243,46 +270,128 @@ int RunMerge(const BatchOptions& options, BatchIo& io) {
         reader.Finish();
         sink->Finish();
         output.Commit();
+    } catch (const Error& e) {
+        sink->Abandon();
+        output.Cancel();
+        // A shard that cannot be read is a problem of the input, not of the
+        // results: the usage status, as for a shard that cannot be opened.
+        if (dynamic_cast<const OutputError*>(&e) || dynamic_cast<const UsageError*>(&e)) throw;
+        throw UsageError(e.Description());
     } catch (...) {
         // Nothing half-made stays behind, whatever stopped the merge.
         sink->Abandon();
         output.Cancel();
         throw;
     }
-    return kExitOk;
+    return WarnAboutCutCells(*sink, io) ? kExitSomeFailed : kExitOk;
+}
+
+}  // namespace
+
+namespace {
+
+// Opens a list or item file for bounded reading: standard input for "-".
+// Empty `error` when opened.
+std::unique_ptr<QIODevice> OpenListFile(const QString& path, BatchIo& io, QString& error) {
+    if (path == kStdin) {
+        // Not owned: a non-owning view would be simpler, but QIODevice has none.
+        struct Borrowed final : QIODevice {
+            explicit Borrowed(QIODevice& in) : in_(in) { open(QIODevice::ReadOnly); }
+            bool isSequential() const override { return true; }
+            qint64 readData(char* data, qint64 size) override {
+                const qint64 got = in_.read(data, size);
+                if (got < 0) setErrorString(in_.errorString());
+                return got;
+            }
+            qint64 writeData(const char*, qint64) override { return -1; }
+            QIODevice& in_;
+        };
+        return std::make_unique<Borrowed>(*io.in);
+    }
+    if (!platform::FileIsPresent(path)) {
+        error = kFileNotFound;
+        return nullptr;
+    }
+    auto file = std::make_unique<QFile>(path);
+    if (!file->open(QIODevice::ReadOnly)) {
+        error = QStringLiteral("The file cannot be read: %1").arg(file->errorString());
+        return nullptr;
+    }
+    return file;
+}
+
+QString ListName(const QString& path) { return path == kStdin ? QStringLiteral("standard input") : path; }
+
+// The lines of a list or item file, decoded, each with its number; stops
+// with `stop` set at a line that ends the reading. A line that is not
+// valid in the system's encoding is handed to `undecodable` and left out.
+struct ListLines {
+    QStringList lines;
+    QString stop;  // "FILE:LINE: why" when the reading stopped early
+};
+ListLines ReadListLines(QIODevice& device, const QString& name, qsizetype maxLineBytes,
+                        const std::function<void(qint64 line, const QByteArray& bytes)>& undecodable) {
+    ListLines out;
+    LineReader reader(device, maxLineBytes);
+    QByteArray bytes;
+    for (;;) {
+        const LineReader::Status status = reader.Next(bytes);
+        if (status == LineReader::Status::End) break;
+        if (status != LineReader::Status::Line) {
+            out.stop = QStringLiteral("%1:%2: %3")
+                           .arg(name)
+                           .arg(reader.LineNumber())
+                           .arg(LineReaderStop(status, maxLineBytes, reader.ErrorString()));
+            break;
+        }
+        QStringDecoder decode(QStringConverter::System, QStringConverter::Flag::Stateless);
+        QString line = decode(bytes);
+        if (decode.hasError()) {
+            undecodable(reader.LineNumber(), bytes);
+            continue;
+        }
+        out.lines << std::move(line);
+    }
+    return out;
 }
 
 }  // namespace
 
 QStringList GatherInputs(const std::vector<BatchOptions::Input>& inputs, BatchIo& io, int& failures) {
     QStringList files;
+    const auto report = [&](const QString& line) {
+        io.error(line);
+        ++failures;
+    };
+    ScanHooks hooks;
+    hooks.skipped = [&](const QByteArray& path, const QString& reason) { report(EscapedName(path) + QStringLiteral(": ") + reason); };
     for (const BatchOptions::Input& input : inputs) {
+        if (!input.undecodable.isEmpty()) {
+            report(EscapedName(input.undecodable) + QStringLiteral(": ") + kNameNotInEncoding);
+            continue;
+        }
         if (!input.fromList) {
             if (IsFolder(input.path))
-                ForEachTakenFile(FolderTree(input.path), QStringLiteral("*.rtf"), {},
+                ForEachTakenFile(FolderTree(input.path, hooks), QStringLiteral("*.rtf"), hooks,
                                  [&files](const QString& path) { files << path; });
             else
                 files << input.path;
             continue;
         }
-        QStringList lines;
-        if (input.path == kStdin) {
-            lines = platform::TextLines(io.readStdin());
-        } else if (!platform::FileIsPresent(input.path)) {
-            io.error(input.path + QStringLiteral(": ") + kFileNotFound);
-            ++failures;
+        QString error;
+        const std::unique_ptr<QIODevice> device = OpenListFile(input.path, io, error);
+        if (!device) {
+            report(input.path + QStringLiteral(": ") + error);
             continue;
-        } else {
-            try {
-                lines = platform::ReadTextFileLines(input.path);
-            } catch (const Error& e) {
-                io.error(input.path + QStringLiteral(": ") + e.Description());
-                ++failures;
-                continue;
-            }
         }
-        for (const QString& line : lines)
+        const QString name = ListName(input.path);
+        const ListLines list =
+            ReadListLines(*device, name, platform::LongestPathBytes(), [&](qint64 line, const QByteArray& bytes) {
+                report(QStringLiteral("%1:%2: %3: %4").arg(name).arg(line).arg(EscapedName(bytes), kNameNotInEncoding));
+            });
+        for (const QString& line : list.lines)
             if (!line.isEmpty()) files << line;
+        if (!list.stop.isEmpty()) report(list.stop);
     }
     return files;
 }
@@ -290,21 +399,26 @@ QStringList GatherInputs(const std::vector<BatchOptions::Input>& inputs, BatchIo
 QStringList GatherTextSetItems(const BatchOptions& options, BatchIo& io) {
     QStringList items = options.textSetItems;
     for (const QString& file : options.textSetFiles) {
-        if (file == kStdin) {
-            items << TextSetItemsFromLines(platform::TextLines(io.readStdin()));
-            continue;
-        }
-        if (!platform::FileIsPresent(file)) throw UsageError(file + QStringLiteral(": ") + kFileNotFound);
-        try {
-            items << TextSetItemsFromLines(platform::ReadTextFileLines(file));
-        } catch (const Error& e) {
-            throw UsageError(file + QStringLiteral(": ") + e.Description());
-        }
+        QString error;
+        const std::unique_ptr<QIODevice> device = OpenListFile(file, io, error);
+        if (!device) throw UsageError(file + QStringLiteral(": ") + error);
+        const QString name = ListName(file);
+        const ListLines list = ReadListLines(*device, name, kLongestItemBytes, [&](qint64 line, const QByteArray&) {
+            throw UsageError(QStringLiteral("%1:%2: the line is not valid in the system's encoding (UTF-8)").arg(name).arg(line));
+        });
+        if (!list.stop.isEmpty()) throw UsageError(list.stop);
+        items << TextSetItemsFromLines(list.lines);
     }
     return items;
 }
 
 int RunBatch(const BatchOptions& options, BatchIo& io) {
+    if (io.inClosed) {
+        bool fromStdin = false;
+        for (const BatchOptions::Input& in : options.inputs) fromStdin |= (in.fromList || options.merge) && in.path == kStdin;
+        for (const QString& f : options.textSetFiles) fromStdin |= f == kStdin;
+        if (fromStdin) throw UsageError(QStringLiteral("standard input is closed: there is nothing to read from -"));
+    }
     try {
         if (options.merge) return RunMerge(options, io);
     } catch (const OutputError& failure) {
@@ -318,7 +432,15 @@ int RunBatch(const BatchOptions& options, BatchIo& io) {
     if (io.progress) io.progress->SetTotal(files.size());
     if (options.mode == Mode::ToText) return RunToText(options, files, inputFailures, io);
 
+    QStringList inputs = files;
+    for (const BatchOptions::Input& in : options.inputs)
+        if (in.fromList && in.path != kStdin) inputs << in.path;
+    for (const QString& f : options.textSetFiles)
+        if (f != kStdin) inputs << f;
+    RefuseOutputAmongInputs(options.output, inputs);
+
     BatchReport report(io);
+    bool warned = false;
     try {
         Output output(options, io);
         const std::unique_ptr<BatchSink> sink = MakeSink(options, output);
@@ -330,14 +452,21 @@ int RunBatch(const BatchOptions& options, BatchIo& io) {
             output.Cancel();
             return kExitUsage;
         }
-        sink->Finish();
+        try {
+            sink->Finish();
+        } catch (...) {
+            sink->Abandon();
+            output.Cancel();
+            throw;
+        }
         output.Commit();
+        warned = WarnAboutCutCells(*sink, io);
     } catch (const OutputError& failure) {
         if (io.progress) io.progress->Clear();
         io.error(QStringLiteral("plinthor-batch: ") + failure.Description());
         return kExitCannotWrite;
     }
-    return report.Failed() || inputFailures ? kExitSomeFailed : kExitOk;
+    return report.Failed() || inputFailures || report.Reported() || warned ? kExitSomeFailed : kExitOk;
 }
 
 }  // namespace plinthor::cli

@@ -22,12 +22,12 @@ inline constexpr int kExitCannotWrite = 3;
 
 // The outside world of a batch run.
 struct BatchIo {
-    // All of standard input (read once, only when a list or item file is "-").
-    std::function<QByteArray()> readStdin;
     // One message line for standard error.
     std::function<void(const QString&)> error;
-    // Standard input, open for reading (the shards of --merge from "-").
+    // Standard input, open for reading (a list, an item file or a shard "-").
     QIODevice* in = nullptr;
+    // Standard input was closed when the program started: "-" has nothing.
+    bool inClosed = false;
     // Standard output, open for writing.
     QIODevice* out = nullptr;
     // The terminal's progress line; none when quiet or not a terminal.
@@ -36,12 +36,13 @@ struct BatchIo {
 
 // The input files in the order given: paths as they are, folders walked as
 // "Add All RTF Files In Folder" walks them, list files line by line (empty
-// lines skipped). A list file that cannot be read is reported and counted
-// in `failures`.
+// lines skipped). A list file that cannot be read, a list line that cannot
+// be a path, and a file the walk or the command line cannot name are
+// reported and counted in `failures`.
 QStringList GatherInputs(const std::vector<BatchOptions::Input>& inputs, BatchIo& io, int& failures);
 
 // The text-set items: those given one by one, then those of each item file.
-// Throws UsageError when an item file cannot be read.
+// Throws UsageError when an item file cannot be read whole.
 QStringList GatherTextSetItems(const BatchOptions& options, BatchIo& io);
 
 // The whole run; returns the exit status.

@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStringEncoder>
-#include <QTemporaryFile>
 
 #include <algorithm>
 
@@ -136,21 +135,27 @@ void AlignedSink::Finish() {
 
 // ------------------------------------------------------------ workbook
 
-WorkbookSink::WorkbookSink(bool removeDuplicates, QString path) : BatchSink(removeDuplicates), path_(std::move(path)) {}
+WorkbookSink::WorkbookSink(bool removeDuplicates, platform::OutputFile& out, QString name)
+    : BatchSink(removeDuplicates), out_(out), name_(std::move(name)) {}
 
 WorkbookSink::~WorkbookSink() { Abandon(); }
 
 void WorkbookSink::Start() {
-    // The workbook is made in a private file and then written to its place
-    // as any output is (a file replaced only once complete, a pipe or a
-    // device written into), so a failed export leaves an earlier file as it
-    // was.
-    QTemporaryFile reserved(QDir::tempPath() + QStringLiteral("/plinthor-workbook-XXXXXX.xlsx"));
-    if (!reserved.open()) throw OutputError(CannotWrite(path_, reserved.errorString()));
-    reserved.setAutoRemove(false);
-    temporary_ = reserved.fileName();
-    reserved.close();
-    writer_ = std::make_unique<output::WorkbookWriter>(temporary_, Headers());
+    path_ = out_.TemporaryPath();
+    if (path_.isEmpty()) {
+        // A workbook is a zip file, put together with seeks: a pipe or a
+        // device gets it once it is whole.
+        scratch_ = platform::OutputFile::OpenWithNamedTemporary(QDir::tempPath() +
+                                                                QStringLiteral("/plinthor-workbook.xlsx"));
+        if (!scratch_.IsOpen())
+            throw OutputError(CannotWrite(name_, QStringLiteral("no temporary file in %1: %2")
+                                                     .arg(QDir::tempPath(), scratch_.ErrorDescription())));
+        path_ = scratch_.TemporaryPath();
+    }
+    // The workbook library opens the file by its name, for itself alone.
+    platform::OutputFile& made = scratch_.IsOpen() ? scratch_ : out_;
+    if (!made.ReleaseToWriterByName()) throw OutputError(CannotWrite(name_, made.ErrorDescription()));
+    writer_ = std::make_unique<output::WorkbookWriter>(path_, Headers());
 }
 
 bool WorkbookSink::Write(const QString& source, QStringView text) {
@@ -162,29 +167,29 @@ void WorkbookSink::Finish() {
     if (!writer_) Start();
     const output::WorkbookOutcome written = writer_->Close();
     writer_.reset();
+    cutCells_ = written.cutCells;
     if (!written.Written()) {
-        QFile::remove(temporary_);
-        throw OutputError(CannotWrite(path_, written.description));
+        scratch_.Cancel();
+        throw OutputError(CannotWrite(name_, QStringLiteral("%1 (the workbook is put together in %2)")
+                                                 .arg(written.description, QFileInfo(path_).absolutePath())));
     }
-    QFile made(temporary_);
-    platform::OutputFile out = platform::OutputFile::Open(path_);
-    bool ok = made.open(QIODevice::ReadOnly) && out.IsOpen();
+    if (!scratch_.IsOpen()) return;  // made in the output's own temporary file
+    QFile made(path_);
+    bool ok = made.open(QIODevice::ReadOnly);
     while (ok && !made.atEnd()) {
         const QByteArray chunk = made.read(qint64{1} << 20);
-        ok = !chunk.isEmpty() && out.Write(chunk);
+        ok = !chunk.isEmpty() && out_.Write(chunk);
     }
-    ok = ok && out.Commit();
-    const QString why = !out.ErrorDescription().isEmpty() ? out.ErrorDescription() : made.errorString();
-    made.remove();
-    temporary_.clear();
-    if (!ok) throw OutputError(CannotWrite(path_, why));
+    const QString why = !out_.ErrorDescription().isEmpty() ? out_.ErrorDescription() : made.errorString();
+    made.close();
+    scratch_.Cancel();
+    if (!ok) throw OutputError(CannotWrite(name_, why));
 }
 
 void WorkbookSink::Abandon() {
     if (writer_) writer_->Cancel();
     writer_.reset();
-    if (!temporary_.isEmpty()) QFile::remove(temporary_);
-    temporary_.clear();
+    scratch_.Cancel();
 }
 
 }  // namespace plinthor::cli

@@ -22,6 +22,7 @@
 #include "extract/run.h"
 #include "output/workbook_writer.h"
 #include "platform/error.h"
+#include "platform/output_file.h"
 #include "platform/text_table.h"
 
 namespace plinthor::cli {
@@ -46,6 +47,8 @@ public:
     virtual void Finish() = 0;
     // The run ended with a message instead of results: nothing is written.
     virtual void Abandon() {}
+    // Results longer than the format holds, written cut short.
+    virtual qsizetype CutCells() const { return 0; }
 
 protected:
     virtual bool Write(const QString& source, QStringView text) = 0;
@@ -97,20 +100,29 @@ private:
 
 class WorkbookSink final : public BatchSink {
 public:
-    // Writes to `temporary`, which takes the name `path` when finished.
-    WorkbookSink(bool removeDuplicates, QString path);
+    // Writes the workbook into `out`, opened before the run so that an
+    // output that cannot be written fails before any conversion. A file is
+    // put together in its temporary file beside it, with the library's own
+    // scratch files, so one disk holds all of it; a pipe or a device gets the
+    // bytes of a workbook put together in the temporary folder. `name` names
+    // the output in messages.
+    WorkbookSink(bool removeDuplicates, platform::OutputFile& out, QString name);
     ~WorkbookSink() override;
     void Finish() override;
     void Abandon() override;
+    qsizetype CutCells() const override { return cutCells_; }
 
 protected:
     bool Write(const QString& source, QStringView text) override;
 
 private:
     void Start();
-    QString path_;
-    QString temporary_;
+    platform::OutputFile& out_;
+    QString name_;
+    platform::OutputFile scratch_;  // for a pipe or a device
+    QString path_;                  // where the workbook is put together
     std::unique_ptr<output::WorkbookWriter> writer_;
+    qsizetype cutCells_ = 0;
 };
 
 }  // namespace plinthor::cli

@@ -99,7 +99,9 @@ public:
             default: return false;
             }
         }
-        QStringDecoder decode(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
+        // A leading U+FEFF is a character of the result, not a byte-order mark.
+        QStringDecoder decode(QStringConverter::Utf8,
+                              QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
         out = decode(bytes);
         return !decode.hasError();
     }
@@ -179,6 +181,71 @@ bool ParseJsonLine(QByteArrayView line, JsonLine& result, QString& error) {
         return false;
     }
     return true;
+}
+
+qsizetype JsonLinePrefix::TakeRun(QByteArrayView bytes) {
+    const char* const data = bytes.data();
+    const qsizetype n = bytes.size();
+    qsizetype i = 0;
+    while (i < n) {
+        if (state_ == State::String) {
+            while (i < n && static_cast<unsigned char>(data[i]) >= 0x20 && data[i] != '"' && data[i] != '\\') ++i;
+            if (i == n) break;
+        }
+        if (data[i] == '\n' || !Take(data[i])) break;
+        ++i;
+    }
+    return i;
+}
+
+bool JsonLinePrefix::Take(char c) {
+    const bool blank = c == ' ' || c == '\t' || c == '\r';
+    switch (state_) {
+    case State::Before:
+        if (c == '{') state_ = State::KeyOrEnd;
+        return blank || c == '{';
+    case State::KeyOrEnd:
+    case State::Key:
+        if (blank) return true;
+        if (c == '}' && state_ == State::KeyOrEnd) {
+            state_ = State::After;
+            return true;
+        }
+        inKey_ = true;
+        state_ = State::String;
+        return c == '"';
+    case State::Colon:
+        if (c == ':') state_ = State::Value;
+        return blank || c == ':';
+    case State::Value:
+        if (blank) return true;
+        inKey_ = false;
+        state_ = State::String;
+        return c == '"';
+    case State::CommaOrEnd:
+        if (c == ',') state_ = State::Key;
+        if (c == '}') state_ = State::After;
+        return blank || c == ',' || c == '}';
+    case State::After:
+        return blank;
+    case State::String:
+        if (static_cast<unsigned char>(c) < 0x20) return false;
+        if (c == '\\') state_ = State::Escape;
+        if (c == '"') state_ = inKey_ ? State::Colon : State::CommaOrEnd;
+        return true;
+    case State::Escape:
+        if (c == 'u') {
+            state_ = State::Hex;
+            hexLeft_ = 4;
+            return true;
+        }
+        state_ = State::String;
+        return c == '"' || c == '\\' || c == '/' || c == 'b' || c == 'f' || c == 'n' || c == 'r' || c == 't';
+    case State::Hex:
+        if (--hexLeft_ == 0) state_ = State::String;
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+    }
+    return false;
 }
 
 }  // namespace plinthor::cli

@@ -25,4 +25,24 @@ struct JsonLine {
 // any JSON white space. False with a reason in `error` for anything else.
 bool ParseJsonLine(QByteArrayView line, JsonLine& result, QString& error);
 
+// Follows a line as its bytes arrive (its line end excluded) and says at the
+// first byte that no line ParseJsonLine reads can have there, so a reader
+// can stop before it holds more of something that is not ours.
+class JsonLinePrefix {
+public:
+    // False when `c` cannot come next.
+    bool Take(char c);
+    // Takes `bytes` up to the first line end (LF) or the first byte that
+    // cannot come next, and says how many it took: the text of a string, the
+    // bulk of a line, goes by without a test per state.
+    qsizetype TakeRun(QByteArrayView bytes);
+    void Reset() { *this = JsonLinePrefix(); }
+
+private:
+    enum class State : unsigned char { Before, KeyOrEnd, Key, Colon, Value, CommaOrEnd, After, String, Escape, Hex };
+    State state_ = State::Before;
+    bool inKey_ = false;  // the string being read is a member's name
+    int hexLeft_ = 0;
+};
+
 }  // namespace plinthor::cli

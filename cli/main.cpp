@@ -6,17 +6,21 @@
 #include <exception>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "cli/batch_options.h"
 #include "cli/batch_run.h"
+#include "cli/terminal_text.h"
 #include "platform/system.h"
 
 namespace {
 
 using namespace plinthor::cli;
 
+// Every message is for a person at a terminal: a control character in a
+// file name must not reach the terminal as one.
 void PrintLine(std::FILE* stream, const QString& line) {
-    const QByteArray bytes = line.toLocal8Bit();
+    const QByteArray bytes = EscapedForTerminal(line).toLocal8Bit();
     std::fprintf(stream, "%s\n", bytes.constData());
 }
 
@@ -29,6 +33,10 @@ int UsageFailure(const QString& message) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+    // Before any file is opened: a closed standard stream would hand its
+    // number to the next file, and error lines would go into the output.
+    const int closed = plinthor::platform::OpenClosedStandardStreams();
+    plinthor::platform::RemoveTemporariesOnInterruption();
     // The user's locale, as Qt's application object would set it: the
     // system's error messages come in the user's language.
     plinthor::platform::UseUsersLocale();
@@ -36,13 +44,16 @@ int main(int argc, char* argv[]) {
     // settings, plugins or translations), and without one Qt takes no
     // arguments for itself: "-qmljsdebugger" and the argument after it would
     // vanish from the command line, even as file names after "--".
-    const QStringList args = plinthor::platform::CommandLineArguments(argc, argv);
+    std::vector<plinthor::platform::UndecodedArgument> undecoded;
+    const QStringList args = plinthor::platform::CommandLineArguments(argc, argv, undecoded);
+    std::vector<UndecodableArgument> undecodable;
+    for (auto& u : undecoded) undecodable.push_back({u.index, std::move(u.bytes)});
     // Results and lists are bytes: no line end may be rewritten on the way.
     plinthor::platform::UseBinaryStandardStreams();
 
     BatchOptions options;
     try {
-        options = ParseBatchArguments(args);
+        options = ParseBatchArguments(args, undecodable);
     } catch (const UsageError& e) {
         return UsageFailure(e.Description());
     }
@@ -58,19 +69,22 @@ int main(int argc, char* argv[]) {
     QFile out;
     if (!out.open(stdout, QIODevice::WriteOnly)) return UsageFailure(QStringLiteral("cannot write to standard output"));
     QFile in;
-    if (!in.open(stdin, QIODevice::ReadOnly)) return UsageFailure(QStringLiteral("cannot read standard input"));
+    // By its descriptor: Qt's reading of a C stream seeks at its end, which a
+    // pipe on Windows refuses.
+    if (!in.open(fileno(stdin), QIODevice::ReadOnly))
+        return UsageFailure(QStringLiteral("cannot read standard input"));
     std::optional<ProgressLine> progress;
     if (!options.quiet && plinthor::platform::StandardErrorIsTerminal()) progress.emplace(stderr);
 
     BatchIo io;
     io.out = &out;
     io.in = &in;
+    io.inClosed = (closed & plinthor::platform::kStandardInputWasClosed) != 0;
     io.progress = progress ? &*progress : nullptr;
     io.error = [&progress](const QString& line) {
         if (progress) progress->Clear();
         PrintLine(stderr, line);
     };
-    io.readStdin = [&in] { return in.readAll(); };
     try {
         const int status = RunBatch(options, io);
         if (progress) progress->Clear();

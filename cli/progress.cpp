@@ -1,5 +1,6 @@
 #include "cli/progress.h"
 
+#include "cli/terminal_text.h"
 #include "platform/paths.h"
 #include "platform/system.h"
 
@@ -37,8 +38,8 @@ void ProgressLine::FileDone(const QString& path, qint64 bytes) {
     if (shown_ && drawn_.elapsed() < kRedrawMs && done_ < total_) return;
     drawn_.restart();
     const double seconds = std::max<qint64>(started_.elapsed(), 1) / 1000.0;
-    const QString text = Text(done_, total_, static_cast<double>(bytes_) / 1e6 / seconds, FileNameOfPath(path),
-                              TerminalWidth(stream_));
+    const QString text = Text(done_, total_, static_cast<double>(bytes_) / 1e6 / seconds,
+                              EscapedForTerminal(FileNameOfPath(path)), TerminalWidth(stream_));
     std::fprintf(stream_, "\r\033[K%s", text.toLocal8Bit().constData());
     std::fflush(stream_);
     shown_ = true;

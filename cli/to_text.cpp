@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QFile>
 
+#include <optional>
 #include <stdexcept>
 
 #include <QStringEncoder>
@@ -11,6 +12,7 @@
 #include "extract/streaming_converter.h"
 #include "platform/output_file.h"
 #include "platform/paths.h"
+#include "platform/system.h"
 
 namespace plinthor::cli {
 namespace {
@@ -38,6 +40,20 @@ ToTextReport ConvertFilesToText(const QString& outputDir, const QStringList& inp
     if (!dir.exists() && !QDir().mkpath(outputDir))
         throw std::runtime_error(QStringLiteral("cannot create the output folder %1").arg(outputDir).toStdString());
 
+    // An input named like a text file of this run (notes.txt, or a.rtf
+    // beside an RTF file a.txt) is never written over: same file means the
+    // same file on the disk, however the paths are spelled. The inputs are
+    // looked at only once a text file is already there.
+    std::optional<QSet<platform::FileIdentity>> inputFiles;
+    const auto isInput = [&](const platform::FileIdentity& target) {
+        if (!inputFiles) {
+            inputFiles.emplace();
+            for (const QString& input : inputs)
+                if (const std::optional<platform::FileIdentity> id = platform::IdentityOf(input)) inputFiles->insert(*id);
+        }
+        return inputFiles->contains(target);
+    };
+
     ToTextReport report;
     QSet<QString> used;
     StreamingConverter converter(inputs, jobs);
@@ -52,10 +68,17 @@ ToTextReport ConvertFilesToText(const QString& outputDir, const QStringList& inp
             continue;
         }
         const QString target = dir.filePath(TextFileNameFor(input, used));
-        // Written in place as the text comes, and not synced to disk: a file
-        // per input, many thousands of them, would otherwise wait for the
-        // disk each time. A file that cannot be written whole is removed.
-        platform::OutputFile out = platform::OutputFile::Open(target, platform::OutputFile::Mode::Direct);
+        // Replaced only once complete, as every output is, but not synced to
+        // disk: a file per input, many thousands of them, would otherwise
+        // wait for the disk each time.
+        platform::OutputFile out = platform::OutputFile::Open(target, platform::OutputFile::Mode::ReplaceUnsynced);
+        if (out.TargetIdentity() && isInput(*out.TargetIdentity())) {
+            out.Cancel();
+            if (onFileDone) onFileDone(input);
+            ++report.failed;
+            onError(QStringLiteral("%1: output is one of the inputs: %2").arg(input, target));
+            continue;
+        }
         bool written = out.IsOpen();
         const std::unique_ptr<TextPieces> text = outcome.TakeText();
         QStringEncoder encode(QStringConverter::Utf8);
@@ -73,7 +96,7 @@ ToTextReport ConvertFilesToText(const QString& outputDir, const QStringList& inp
             onError(QStringLiteral("%1: %2").arg(input, failure));
             continue;
         }
-        // A file that could not be written whole is removed, never left short.
+        // A file that could not be written whole leaves the old one as it was.
         if (!written || !out.Commit()) {
             ++report.failed;
             onError(QStringLiteral("%1: cannot write %2: %3").arg(input, target, out.ErrorDescription()));

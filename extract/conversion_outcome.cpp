@@ -1,6 +1,6 @@
 #include "extract/conversion_outcome.h"
 
-#include "extract/rtf/rtf_to_text.h"
+#include "extract/rtf_to_text.h"
 
 namespace plinthor {
 

@@ -68,7 +68,6 @@ struct FileLoop {
     enum class Progress { ProcessingText, PositionOnly, Header };
     Progress progress = Progress::ProcessingText;
     int convertLine = kAllLinesConvert;
-    bool yields = true;
 };
 
 // The file step of every run: for each FileList row (n taken at the start,
@@ -100,9 +99,9 @@ bool ForEachFile(const RunParts& parts, const FileLoop& loop, PerFile&& perFile)
             parts.results.SetLookingAt(path);
             break;
         }
-        if (display && loop.yields && !display->Yield()) return false;
+        if (display && !display->Yield()) return false;
         if (display) display->SetBusy(true);
-        ConversionOutcome converted = input.Convert(i, path, loop.yields ? display : nullptr);
+        ConversionOutcome converted = input.Convert(i, path, display);
         if (converted.abandoned) return false;
         if (!converted.ok) {
             parts.report.FileFailed(path, loop.convertLine, converted.error);
@@ -220,18 +219,26 @@ void RunByNumber(const RunParts& parts, const RunOptions& options, const QString
     if (finished) RunEnd(parts.display);
 }
 
-void RunBetween(const RunParts& parts, const RunOptions& options, const QString& x, const QString& y) {
-    if (!StartRun(parts, options, x.isEmpty() || y.isEmpty(), kFillOutXAndYMessage)) return;
+void RunBetween(const RunParts& parts, const RunOptions& options, const std::function<QString()>& x,
+                const std::function<QString()>& y) {
+    if (!StartRun(parts, options, x().isEmpty() || y().isEmpty(), kFillOutXAndYMessage)) return;
     ResultAdder adder(parts.results, options);
     FileLoop loop;
     loop.progress = FileLoop::Progress::PositionOnly;
     loop.convertLine = kBetweenConvert;
-    loop.yields = false;
+    RunDisplay* display = parts.display;
     ForEachFile(parts, loop, [&](const QString& path, TextPieces& text) {
-        for (const QString& piece : GetTextBetween(JoinPieces(text), x, y))
+        // The whole text is scanned at once: a piece may span lines.
+        for (const QString& piece : GetTextBetween(JoinPieces(text), x(), y())) {
+            if (display && !display->Yield()) return false;
             if (!piece.isEmpty() && !adder.Add(path, piece)) return false;
+        }
         return true;
     });
+}
+
+void RunBetween(const RunParts& parts, const RunOptions& options, const QString& x, const QString& y) {
+    RunBetween(parts, options, [&x] { return x; }, [&y] { return y; });
 }
 
 bool RunTextSet(const RunParts& parts, const RunOptions& options, const std::function<QStringList()>& items) {

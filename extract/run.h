@@ -125,7 +125,11 @@ void RunContaining(const RunParts& parts, const RunOptions& options, bool contai
 // "Extract Lines By Number:" with the comma-separated list `numbers`.
 void RunByNumber(const RunParts& parts, const RunOptions& options, const QString& numbers);
 
-// "Start Extracting" of the between-X-and-Y window. It never yields.
+// "Start Extracting" of the between-X-and-Y window. X and Y are read afresh
+// for every file: an edit during the run applies from the next file on.
+void RunBetween(const RunParts& parts, const RunOptions& options, const std::function<QString()>& x,
+                const std::function<QString()>& y);
+// The same with X and Y fixed for the whole run.
 void RunBetween(const RunParts& parts, const RunOptions& options, const QString& x, const QString& y);
 
 // "Start Extracting" of the text-set window: lines containing any item, once

@@ -8,8 +8,9 @@
 #include <deque>
 #include <string>
 
-#include "extract/rtf/rtf_to_text.h"
+#include "extract/rtf_to_text.h"
 #include "extract/text_pieces.h"
+#include "platform/system.h"
 
 namespace plinthor {
 
@@ -95,6 +96,10 @@ StreamingConverter::StreamingConverter(QStringList paths, int jobs, Limits limit
       ahead_(std::max<qsizetype>(1, limits.filesAheadPerJob) * std::max(jobs, 1)) {
     const qsizetype threads = std::min<qsizetype>(std::max(jobs, 1), std::max<qsizetype>(paths_.size(), 1));
     workers_.reserve(static_cast<std::size_t>(threads));
+    // The workers never take an interruption: it reaches the thread that
+    // records the temporary files to remove, never between a file and its
+    // record. Threads keep the signals their starter held back.
+    const platform::InterruptionsHeld held;
     for (qsizetype i = 0; i < threads; ++i) workers_.emplace_back([this] { Work(); });
 }
 

@@ -31,6 +31,12 @@ struct Entry {
     bool folder = false;  // a folder itself, not a link to one
 };
 
+// A name of the folder that no QString of ours can name: the system's bytes.
+struct RawEntry {
+    QByteArray name;
+    bool folder = false;
+};
+
 enum class ListStatus { Ok, Denied, Missing, Failed };
 
 // The system's bytes for `path`; empty when its encoding cannot carry the
@@ -53,9 +59,10 @@ void SortByName(std::vector<QString>& names) {
 }
 
 #ifdef Q_OS_UNIX
-// The entries of `folder`, in the file system's order. On a failure
-// part-way through, the entries read so far stay in `out`.
-ListStatus ReadFolder(const QString& folder, std::vector<Entry>& out) {
+// The entries of `folder`, in the file system's order; those whose names
+// the system's encoding cannot carry go to `undecodable`, when given. On a
+// failure part-way through, the entries read so far stay in `out`.
+ListStatus ReadFolder(const QString& folder, std::vector<Entry>& out, std::vector<RawEntry>* undecodable = nullptr) {
     const QByteArray path = EncodedPath(folder);
     if (path.isEmpty()) return ListStatus::Missing;
     DIR* dir = ::opendir(path.constData());
@@ -79,13 +86,16 @@ ListStatus ReadFolder(const QString& folder, std::vector<Entry>& out) {
         const char* raw = e->d_name;
         if (raw[0] == '.' && (raw[1] == '\0' || (raw[1] == '.' && raw[2] == '\0'))) continue;
         QString name = QFile::decodeName(raw);
-        // Bytes the system's encoding cannot carry decode to replacement
-        // characters; such a name cannot be opened again by its path.
-        if (QFile::encodeName(name) != raw) continue;
         bool isFolder = e->d_type == DT_DIR;
         if (e->d_type == DT_UNKNOWN) {
             struct stat st {};
             isFolder = ::fstatat(::dirfd(dir), raw, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
+        }
+        // Bytes the system's encoding cannot carry decode to replacement
+        // characters; such a name cannot be opened again by its path.
+        if (QFile::encodeName(name) != raw) {
+            if (undecodable) undecodable->push_back({QByteArray(raw), isFolder});
+            continue;
         }
         out.push_back({std::move(name), isFolder});
     }
@@ -93,7 +103,7 @@ ListStatus ReadFolder(const QString& folder, std::vector<Entry>& out) {
     return status;
 }
 #else
-ListStatus ReadFolder(const QString& folder, std::vector<Entry>& out) {
+ListStatus ReadFolder(const QString& folder, std::vector<Entry>& out, std::vector<RawEntry>* = nullptr) {
     const QFileInfo info(folder);
     if (!info.isDir()) return ListStatus::Missing;
     if (!info.isReadable()) return ListStatus::Denied;
@@ -106,6 +116,16 @@ ListStatus ReadFolder(const QString& folder, std::vector<Entry>& out) {
     return ListStatus::Ok;
 }
 #endif
+
+// A path's length as the system's limit counts it: bytes here, UTF-16 units
+// on Windows.
+qsizetype SystemLength(const QString& path) {
+#ifdef Q_OS_UNIX
+    return QFile::encodeName(path).size();
+#else
+    return path.size();
+#endif
+}
 
 bool IsDriveRoot(const QString& folder) { return QFileInfo(folder).isRoot(); }
 
@@ -145,22 +165,31 @@ public:
         line_ = kLineNewList;
         std::vector<qsizetype> unlisted;
         std::vector<Entry> entries;
+        std::vector<RawEntry> undecodable;
         std::vector<QString> subfolders;
         for (qsizetype i = 0; i < level.size() && !abandoned_; ++i) {
             const QString entry = level[i];
             try {
                 line_ = kLineEntry;
-                if (!IsFolder(entry) || entry.size() >= kMaxFolderPath) continue;
+                // Before the folder test, which cannot look at such a path.
+                if (SystemLength(entry) >= kMaxFolderPath) {
+                    Skipped(QFile::encodeName(entry), kPathTooLong);
+                    continue;
+                }
+                if (!IsFolder(entry)) continue;
                 if (!Yield(kLineEntryYield)) break;
                 line_ = kLineEntryAttributes;
                 if (!Enterable(entry)) continue;
                 line_ = kLineListSubfolders;
                 entries.clear();
-                const ListStatus status = ReadFolder(entry, entries);
+                undecodable.clear();
+                const ListStatus status = ReadFolder(entry, entries, hooks_.skipped ? &undecodable : nullptr);
                 if (status == ListStatus::Denied || status == ListStatus::Missing) {
                     unlisted.push_back(i);
                     continue;
                 }
+                for (const RawEntry& e : undecodable)
+                    if (e.folder) Skipped(QFile::encodeName(entry) + e.name + '/', kNameNotInEncoding);
                 subfolders.clear();
                 for (Entry& e : entries)
                     if (e.folder) subfolders.push_back(std::move(e.name));
@@ -232,6 +261,10 @@ private:
         if (hooks_.error) hooks_.error(line_, description);
     }
 
+    void Skipped(const QByteArray& path, const QString& reason) {
+        if (hooks_.skipped) hooks_.skipped(path, reason);
+    }
+
     const ScanHooks& hooks_;
     int line_ = kLineNewList;
     bool abandoned_ = false;
@@ -294,19 +327,40 @@ bool NameMatches(const QString& name, const QString& pattern) {
     return p == pattern.size();
 }
 
-QStringList ListMatchingFiles(const QString& folder, const QString& pattern) {
+namespace {
+
+QStringList MatchingFiles(const QString& folder, const QString& pattern, const ScanHooks& hooks) {
     QString dir = folder;
     if (!dir.endsWith(kPathSeparator)) dir += kPathSeparator;
     std::vector<Entry> entries;
-    ReadFolder(dir, entries);  // a folder that cannot be listed has no files
+    std::vector<RawEntry> undecodable;
+    ReadFolder(dir, entries, hooks.skipped ? &undecodable : nullptr);  // a folder that cannot be listed has no files
     std::vector<QString> matching;
     for (Entry& e : entries)
         if (!e.folder && NameMatches(e.name, pattern)) matching.push_back(std::move(e.name));
     SortByName(matching);
     QStringList names;
-    for (QString& name : matching)
-        if (FileCanBeOpened(dir + name)) names << std::move(name);
+    for (QString& name : matching) {
+        if (FileCanBeOpened(dir + name)) {
+            names << std::move(name);
+        } else if (hooks.skipped && !name.startsWith(u'~') && SystemLength(dir + name) >= kMaxFolderPath) {
+            hooks.skipped(QFile::encodeName(dir + name), kPathTooLong);
+        }
+    }
+    // Such a name decodes with replacement characters, which keep its
+    // extension: it is one the adders would have taken.
+    for (const RawEntry& e : undecodable) {
+        const QString shown = QFile::decodeName(e.name);
+        if (!e.folder && NameMatches(shown, pattern) && !shown.startsWith(u'~'))
+            hooks.skipped(QFile::encodeName(dir) + e.name, kNameNotInEncoding);
+    }
     return names;
+}
+
+}  // namespace
+
+QStringList ListMatchingFiles(const QString& folder, const QString& pattern) {
+    return MatchingFiles(folder, pattern, {});
 }
 
 void CollectSubfolders(QStringList& folders, bool recurse, const ScanHooks& hooks) {
@@ -340,7 +394,7 @@ void ForEachTakenFile(const QStringList& tree, const QString& pattern, const Sca
         if (hooks.yield && !hooks.yield()) return;
         const QString folder = entry.chopped(entry.isEmpty() ? 0 : 1);
         const QString prefix = folder + QChar(kPathSeparator);
-        for (const QString& name : ListMatchingFiles(folder, pattern)) {
+        for (const QString& name : MatchingFiles(folder, pattern, hooks)) {
             if (name.startsWith(u'~')) continue;
             // ListMatchingFiles has just opened it; no second open test.
             const QString path = prefix + name;

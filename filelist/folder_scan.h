@@ -76,7 +76,18 @@ struct ScanHooks {
     // A failure of the walk itself (not of listing a folder), with the label
     // of the step it happened in; the walk goes on with its next step.
     std::function<void(int line, const QString& description)> error;
+    // A folder or a file the walk would have taken but cannot: its name is
+    // not valid in the system's encoding (so no path of ours names it), or
+    // its path is longer than the system opens. `path` is the system's
+    // bytes, `reason` says which; the walk goes on without it (and, for a
+    // folder, without what is below it).
+    std::function<void(const QByteArray& path, const QString& reason)> skipped;
 };
+
+// The reasons `skipped` gives.
+inline const QString kNameNotInEncoding = QStringLiteral("the name is not valid in the system's encoding (UTF-8)");
+inline const QString kPathTooLong =
+    QStringLiteral("the path is longer than the system opens (File name too long); nothing in or below it is read");
 
 // Appends to `folders` (each entry ending with the separator) every folder
 // below its entries that the rules take: breadth first by depth, each level

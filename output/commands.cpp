@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include "output/text_file_writer.h"
 #include "output/workbook_writer.h"
 #include "platform/error_trap.h"
+#include "platform/system.h"
 #include "platform/yield.h"
 
 namespace plinthor::output {
@@ -51,6 +53,16 @@ QString NewWorkbookPath() {
     return path;
 }
 
+// Saving over an input would replace it with the results: same file means
+// the same file on the disk, however FileList spells it.
+bool IsOneOfTheFiles(const QString& path, const ListModel& files) {
+    const std::optional<platform::FileIdentity> target = platform::IdentityOf(path);
+    if (!target) return false;  // a new file is no input
+    for (qsizetype row = 0; row < files.Count(); ++row)
+        if (platform::IdentityOf(files.Text(row)) == target) return true;
+    return false;
+}
+
 QString WorkbookNotShownMessage(const QString& path, const QString& why) {
     return QStringLiteral("The workbook could not be shown (%1).\r\rIt was written to:\r%2\r\r"
                           "Open it with a spreadsheet program.")
@@ -59,14 +71,39 @@ QString WorkbookNotShownMessage(const QString& path, const QString& why) {
 
 }  // namespace
 
+QString RunStillGoingNote(const QString& what, qsizetype results) {
+    return QStringLiteral("The extraction was still running: the %1 holds the %2 results found so far.")
+        .arg(what, QLocale().toString(static_cast<qlonglong>(results)));
+}
+
 QString WorkbookFolder() {
     return QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/workbooks");
 }
 
+bool IsExportedWorkbookName(QByteArrayView name) {
+    // "Results-" yyyy-MM-dd-HHmmss, "-" n for the second export of a second,
+    // ".xlsx": what NewWorkbookPath makes, and nothing else.
+    static constexpr QByteArrayView kStart("Results-");
+    static constexpr QByteArrayView kEnd(".xlsx");
+    static constexpr QByteArrayView kStamp("dddd-dd-dd-dddddd");
+    if (!name.startsWith(kStart) || !name.endsWith(kEnd)) return false;
+    const QByteArrayView middle = name.sliced(kStart.size(), name.size() - kStart.size() - kEnd.size());
+    if (middle.size() < kStamp.size()) return false;
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    for (qsizetype i = 0; i < kStamp.size(); ++i)
+        if (kStamp[i] == 'd' ? !digit(middle[i]) : middle[i] != kStamp[i]) return false;
+    const QByteArrayView count = middle.sliced(kStamp.size());
+    if (count.isEmpty()) return true;
+    if (count.size() < 2 || count[0] != '-') return false;
+    for (qsizetype i = 1; i < count.size(); ++i)
+        if (!digit(count[i])) return false;
+    return true;
+}
+
 void RemoveOldWorkbooks(const QDateTime& now) {
-    const QDir folder(WorkbookFolder());
-    for (const QFileInfo& file : folder.entryInfoList({QStringLiteral("*.xlsx")}, QDir::Files))
-        if (file.lastModified().secsTo(now) > 24 * 3600) QFile::remove(file.absoluteFilePath());
+    // Only the exports' own files, only regular files, and never through a
+    // folder that is a link: the folder may point at the user's documents.
+    platform::RemoveOldFilesIn(WorkbookFolder(), false, IsExportedWorkbookName, now.addSecs(-24 * 3600));
 }
 
 // Error-box labels of the filters.
@@ -155,6 +192,12 @@ void OutputCommands::SaveResultsAsTextFile() {
         path = s_.dialogs.SaveFile(request);
     });
     if (path.isEmpty()) return;
+    bool isInput = false;
+    trap.Run(save_command_step::kAskPath, [&] { isInput = IsOneOfTheFiles(path, s_.files); });
+    if (isInput) {
+        s_.dialogs.ShowMessage(OutputIsAnInputMessage(path), s_.appTitle);
+        return;
+    }
     bool overwrite = true;
     trap.Run(save_command_step::kAskOverwrite, [&] {
         if (QFileInfo(path).lastModified().isValid())
@@ -165,6 +208,8 @@ void OutputCommands::SaveResultsAsTextFile() {
     if (!overwrite) return;
 
     trap.Run(save_command_step::kBusy, [&] { s_.status.SetBusy(true); });
+    const bool runGoing = s_.status.RunInProgress();
+    const qsizetype rows = s_.results.Count();
     std::optional<SaveOutcome> saved;
     trap.Run(save_command_step::kWrite, [&] {
         SaveHooks hooks;
@@ -176,7 +221,12 @@ void OutputCommands::SaveResultsAsTextFile() {
         ErrorTrap(s_.dialogs, QStringLiteral("Main.SaveListviewProperlySpaced")).Report(saved->description, saved->line);
     trap.Run(save_command_step::kIdle, [&] { s_.status.SetBusy(false); });
     // Only a file that is really there is reported as done.
-    if (saved && saved->Saved()) trap.Run(save_command_step::kDone, [&] { s_.dialogs.ShowMessage(kDoneMessage, s_.appTitle); });
+    if (saved && saved->Saved())
+        trap.Run(save_command_step::kDone, [&] {
+            s_.dialogs.ShowMessage(
+                runGoing ? kDoneMessage + QStringLiteral("\r\r") + RunStillGoingNote(QStringLiteral("file"), rows) : kDoneMessage,
+                s_.appTitle);
+        });
 }
 
 bool OutputCommands::SpreadsheetAvailable() {
@@ -197,17 +247,25 @@ void OutputCommands::ExportResultsToSpreadsheet() {
     }
     if (s_.results.Count() == 0) return;
     trap.Run(export_step::kBusy, [&] { s_.status.SetBusy(true); });
+    const bool runGoing = s_.status.RunInProgress();
+    const qsizetype rows = s_.results.Count();
 
     QString path;
-    trap.Run(export_step::kCreate, [&] { path = NewWorkbookPath(); });
+    trap.Run(export_step::kCreate, [&] {
+        path = NewWorkbookPath();
+        // A new name each time, so never an input; checked all the same, as
+        // every output of the program is.
+        if (IsOneOfTheFiles(path, s_.files)) {
+            const QString refused = path;
+            path.clear();
+            throw Error(OutputIsAnInputMessage(refused));
+        }
+    });
     if (!path.isEmpty()) {
         const WorkbookOutcome written = WriteWorkbook(ListModelTable(s_.results), path, WindowPace(s_.status));
         if (written.status == WorkbookOutcome::Status::Failed) trap.Report(written.description, written.line);
         if (written.cutCells > 0)
-            trap.Report(QString::number(written.cutCells) +
-                            QStringLiteral(" results were longer than the 32767 characters a workbook cell holds; "
-                                           "their cells show only the beginning."),
-                        export_step::kRows);
+            trap.Report(CutCellsMessage(written.cutCells), export_step::kRows);
         if (written.Written()) {
             trap.Run(export_step::kShow, [&] {
                 const auto notShown = [&dialogs = s_.dialogs, title = s_.appTitle, path](const QString& why) {
@@ -216,6 +274,10 @@ void OutputCommands::ExportResultsToSpreadsheet() {
                 if (!s_.shell.OpenDocument(path, kWorkbookMimeType, kSpreadsheetPrograms, notShown))
                     notShown(QStringLiteral("no spreadsheet program could be started"));
             });
+            if (runGoing)
+                trap.Run(export_step::kShow, [&] {
+                    s_.dialogs.ShowMessage(RunStillGoingNote(QStringLiteral("workbook"), rows), s_.appTitle);
+                });
         }
     }
     trap.Run(export_step::kIdle, [&] { s_.status.SetBusy(false); });
@@ -235,12 +297,18 @@ void OutputCommands::CopyResultsToClipboard() {
     ErrorTrap trap(s_.dialogs, Location("PushButton18_Click"));
     trap.Run(copy_step::kPleaseWait, [&] { s_.status.SetProgressText(kCopyingProgressText); });
     trap.Run(copy_step::kBusy, [&] { s_.status.SetBusy(true); });
+    const bool runGoing = s_.status.RunInProgress();
+    const qsizetype rows = s_.results.Count();
     std::optional<CopyOutcome> copied;
     trap.Run(copy_step::kCopy, [&] { copied = CopyToClipboard(ListModelTable(s_.results), s_.clipboard, WindowPace(s_.status)); });
     if (copied && *copied != CopyOutcome::Stopped)
         trap.Run(copy_step::kMessage, [&] {
-            s_.dialogs.ShowMessage(*copied == CopyOutcome::Refused ? kClipboardRefusedMessage : kCopiedMessage,
-                                   s_.appTitle);
+            if (*copied == CopyOutcome::Refused) s_.dialogs.ShowMessage(kClipboardRefusedMessage, s_.appTitle);
+            else if (runGoing && rows > 0)
+                s_.dialogs.ShowMessage(
+                    kCopiedMessage + QStringLiteral("\r\r") + RunStillGoingNote(QStringLiteral("clipboard"), rows),
+                    s_.appTitle);
+            else s_.dialogs.ShowMessage(kCopiedMessage, s_.appTitle);
         });
     trap.Run(copy_step::kIdle, [&] { s_.status.SetBusy(false); });
     trap.Run(copy_step::kIdleText, [&] { s_.status.SetProgressText(platform::kIdleProgressText); });

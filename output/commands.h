@@ -19,6 +19,7 @@
 // bar and the error boxes.
 #pragma once
 
+#include <QByteArrayView>
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -67,13 +68,24 @@ private:
 
 // Where exported workbooks are written: a folder of the user's cache. The
 // spreadsheet program shows them from there, so they stay a day: start-up
-// removes those older than that.
+// removes those older than that: only the files it made, named as
+// IsExportedWorkbookName says.
 QString WorkbookFolder();
 void RemoveOldWorkbooks(const QDateTime& now);
+bool IsExportedWorkbookName(QByteArrayView name);
+
+// What a save, a copy or an export made during a run adds to what it says:
+// `what` ("file", "workbook", "clipboard") holds the results found so far.
+QString RunStillGoingNote(const QString& what, qsizetype results);
 
 // What the commands show.
 inline const QString kNoResultsToRemove = QStringLiteral("There are no results to remove.");
 inline const QString kDoneMessage = QStringLiteral("Done.");
+inline QString OutputIsAnInputMessage(const QString& path) {
+    return QStringLiteral("The results cannot be saved to %1: it is one of the files in the list, and saving would "
+                          "replace it.")
+        .arg(path);
+}
 inline const QString kCopyingProgressText = QStringLiteral("Copying text to clipboard.. please wait..");
 inline const QString kCopiedMessage = QStringLiteral(
     "Results have been copied to the clipboard.\r\rClick a text area where you normally type and press Ctrl+V to "

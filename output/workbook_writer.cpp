@@ -5,7 +5,10 @@
 
 #include <xlsxwriter.h>
 
+#include "platform/system.h"
+
 #include <algorithm>
+#include <cerrno>
 #include <vector>
 
 namespace plinthor::output {
@@ -13,7 +16,21 @@ namespace {
 
 QString Describe(lxw_error error) { return QString::fromUtf8(lxw_strerror(error)); }
 
+// The cause in the system's words when the library's failure came from the
+// system ("No space left on device"), else the library's description. The
+// library keeps no cause of its own; errno still holds the one of the call
+// that failed.
+QString Describe(lxw_error error, int systemError) {
+    if (systemError != 0) return qt_error_string(systemError);
+    return Describe(error);
+}
+
 }  // namespace
+
+QString CutCellsMessage(qsizetype cells) {
+    return QString::number(cells) + QStringLiteral(" results were longer than the 32767 characters a workbook cell holds; "
+                                                   "their cells show only the beginning.");
+}
 
 class WorkbookWriter::Book {
 public:
@@ -24,10 +41,15 @@ public:
         lxw_workbook_options options{};
         options.constant_memory = LXW_TRUE;
         options.tmpdir = tmpdir_.data();
+        // The library prints raw "[ERROR]" lines of its own; the failure is
+        // told in the program's words instead.
+        const platform::StandardErrorSilenced quiet;
         book_ = workbook_new_opt(QFile::encodeName(path).constData(), &options);
     }
     ~Book() {
-        if (book_) workbook_close(book_);
+        if (!book_) return;
+        const platform::StandardErrorSilenced quiet;
+        workbook_close(book_);
     }
     Book(const Book&) = delete;
     Book& operator=(const Book&) = delete;
@@ -37,6 +59,7 @@ public:
 
     lxw_error StartSheet(int columns) {
         FitColumns();
+        const platform::StandardErrorSilenced quiet;
         sheet_ = workbook_add_worksheet(book_, nullptr);
         if (!sheet_) return LXW_ERROR_MEMORY_MALLOC_FAILED;
         ++sheetIndex_;
@@ -59,11 +82,16 @@ public:
                 worksheet_set_column(sheet_, static_cast<lxw_col_t>(k), static_cast<lxw_col_t>(k), width, nullptr);
         }
     }
-    // Assembles the file; the book is gone afterwards.
-    lxw_error Close() {
+    // Assembles the file; the book is gone afterwards. `systemError` is the
+    // system's cause of a failure, 0 when none is known.
+    lxw_error Close(int& systemError) {
+        systemError = 0;
         if (!book_) return LXW_NO_ERROR;
         FitColumns();
+        const platform::StandardErrorSilenced quiet;
+        errno = 0;
         const lxw_error error = workbook_close(book_);
+        if (error != LXW_NO_ERROR) systemError = errno;
         book_ = nullptr;
         return error;
     }
@@ -132,7 +160,9 @@ bool WorkbookWriter::AddRow(const QStringList& cells) {
 WorkbookOutcome WorkbookWriter::Close() {
     if (!Failed() && book_) {
         outcome_.sheets = book_->Sheets();
-        if (const lxw_error e = book_->Close(); e != LXW_NO_ERROR) Fail(export_step::kClose, Describe(e));
+        int systemError = 0;
+        if (const lxw_error e = book_->Close(systemError); e != LXW_NO_ERROR)
+            Fail(export_step::kClose, Describe(e, systemError));
     }
     book_.reset();
     if (Failed()) QFile::remove(path_);
@@ -140,7 +170,8 @@ WorkbookOutcome WorkbookWriter::Close() {
 }
 
 void WorkbookWriter::Cancel() {
-    if (book_) book_->Close();
+    int ignored = 0;
+    if (book_) book_->Close(ignored);
     book_.reset();
     QFile::remove(path_);
 }

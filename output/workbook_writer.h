@@ -35,6 +35,9 @@ struct WorkbookOutcome {
     bool Written() const { return status == Status::Written; }
 };
 
+// What to say when `cells` results were longer than a cell holds.
+QString CutCellsMessage(qsizetype cells);
+
 // A new workbook at `path` (replacing any file there) whose sheets start
 // with `headers`; rows go to the file as they are added, in order. A writer
 // destroyed without Close() leaves no file at `path`.

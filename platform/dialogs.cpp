@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include "platform/paths.h"
 
@@ -47,10 +48,14 @@ QStringList QtNameFilters(const QString& classicFilter) {
     QStringList filters;
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
         if (parts[i].isEmpty()) continue;
-        QString patterns = parts[i + 1];
-        patterns.replace(u';', u' ');
-        // Show the patterns Qt matches on, even when the caption lists them.
-        filters << (parts[i].contains(u'(') ? parts[i] : QStringLiteral("%1 (%2)").arg(parts[i], patterns));
+        QStringList patterns = parts[i + 1].split(u';', Qt::SkipEmptyParts);
+#ifndef Q_OS_WIN
+        // Windows matches *.* to every name; elsewhere it needs a dot.
+        patterns.replaceInStrings(QRegularExpression(QStringLiteral("^\\*\\.\\*$")), QStringLiteral("*"));
+#endif
+        // Qt matches the patterns in the last parentheses: the caption keeps
+        // its own, which may differ.
+        filters << QStringLiteral("%1 (%2)").arg(parts[i], patterns.join(u' '));
     }
     return filters;
 }

@@ -12,7 +12,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 #include "platform/error.h"
+
+class QWidget;
 
 namespace plinthor::platform {
 
@@ -65,6 +69,9 @@ public:
     virtual QString SaveFile(const SaveFileRequest& request) = 0;
     // The chosen folder; empty when cancelled.
     virtual QString PickFolder(const QString& instruction, const QString& startFolder) = 0;
+    // The same boxes, opened over `window`: each window's boxes open where
+    // the user works in it, not over the main window.
+    virtual std::unique_ptr<Dialogs> Over(QWidget* window) = 0;
 };
 
 // What an open dialog hands back for the chosen `paths`: one path as chosen;
@@ -73,7 +80,10 @@ public:
 // the classic answer would not fit its 30000 characters.
 QStringList OpenDialogSelection(const QStringList& paths);
 
-// "Text (*.txt)|*.txt|All (*.*)|*.*|" as Qt name filters.
+// "Text (*.txt)|*.txt|All (*.*)|*.*|" as Qt name filters: each caption as
+// it stands, followed by its patterns in parentheses, which a dialog told to
+// hide the filters' details shows no more. Outside Windows the pattern *.*
+// is *, so that "All Files (*.*)" shows files without an extension too.
 QStringList QtNameFilters(const QString& classicFilter);
 
 }  // namespace plinthor::platform

@@ -29,20 +29,50 @@ ListView::ListView(ListModel* model, QWidget* parent) : QTableView(parent), mode
     setTextElideMode(Qt::ElideRight);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-    // A wider window gives its room to the last column, so long texts show.
+    // The last column takes what is left, so no strip stays empty beside it.
     horizontalHeader()->setStretchLastSection(true);
     horizontalHeader()->setSectionsMovable(false);
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     setMouseTracking(true);
     connect(model, &ListModel::ColumnsChanged, this, &ListView::ApplyColumns);
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int section, int, int) {
+        // The last column only ever follows the others.
+        if (!fitting_ && section + 1 < horizontalHeader()->count()) widthsByUser_ = true;
+    });
     ApplyColumns();
 }
 
 void ListView::ApplyColumns() {
+    widthsByUser_ = false;
+    FitColumns();
+}
+
+void ListView::SetDesignedWidth(int pixels) {
+    designedWidth_ = pixels;
+    FitColumns();
+}
+
+void ListView::FitColumns() {
+    if (widthsByUser_) return;
     const auto& columns = model_->Columns();
-    for (int i = 0; i < columns.size(); ++i)
-        horizontalHeader()->resizeSection(i, TwipsToPixels(columns[i].widthTwips, this));
+    int total = 0;
+    for (const ListModel::Column& column : columns) total += TwipsToPixels(column.widthTwips, this);
+    // What the list has gained beyond its designed width, shared in
+    // proportion to the columns' widths.
+    const int gained = designedWidth_ > 0 ? width() - designedWidth_ : viewport()->width() - total;
+    fitting_ = true;
+    for (int i = 0; i < columns.size(); ++i) {
+        const int designed = TwipsToPixels(columns[i].widthTwips, this);
+        const int share = gained > 0 && total > 0 ? static_cast<int>(static_cast<qint64>(designed) * gained / total) : 0;
+        horizontalHeader()->resizeSection(i, designed + share);
+    }
+    fitting_ = false;
+}
+
+void ListView::resizeEvent(QResizeEvent* event) {
+    QTableView::resizeEvent(event);
+    FitColumns();
 }
 
 qsizetype ListView::SelectedRow() const {
@@ -67,6 +97,17 @@ void ListView::ScrollIntoView(qsizetype row) {
     model_->Flush();
     const QModelIndex index = model_->index(static_cast<int>(row), 0);
     if (index.isValid()) scrollTo(index, QAbstractItemView::EnsureVisible);
+}
+
+QModelIndex ListView::moveCursor(CursorAction action, Qt::KeyboardModifiers modifiers) {
+    // Home and End go to the first and last row, as in any list; a table
+    // would only go to the first or last column of the row.
+    if (action == MoveHome || action == MoveEnd) {
+        const int rows = model_->rowCount();
+        if (rows == 0) return {};
+        return model_->index(action == MoveHome ? 0 : rows - 1, 0);
+    }
+    return QTableView::moveCursor(action, modifiers);
 }
 
 void ListView::keyPressEvent(QKeyEvent* event) {

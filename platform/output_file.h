@@ -2,23 +2,30 @@
 // file, the batch command's --output and --to-text). What it does depends on
 // what is at the path, once symbolic links are followed:
 // - nothing, or a regular file: the bytes go to a hidden temporary file
-//   beside it, which takes the file's name on Commit(), after it is synced
-//   to disk. Until then the old file stays as it was, and a failure or a
-//   Cancel() leaves it so and removes the temporary file. A replaced file
-//   keeps its permissions; a new file gets those of any new file (umask).
-//   A link to a regular file stays a link; the file it points to is replaced.
+//   beside it (for a new file, one without a name where the system has such
+//   files), which takes the file's name on Commit(), after it is synced
+//   to disk. Until then the old file stays as it was, and a failure, a
+//   Cancel() or an interruption of the program (SIGINT, SIGTERM, SIGHUP,
+//   SIGPIPE, once RemoveTemporariesOnInterruption() is in force) leaves it
+//   so and removes the temporary file. A replaced file is a new file: it
+//   keeps the owner and permissions of the old one where the system allows,
+//   not its other hard links. A new file gets the permissions of any new
+//   file (umask). A link to a regular file stays a link; the file it points
+//   to is replaced.
 // - a named pipe, a device (/dev/null, a terminal), a socket: written
 //   straight into; never replaced, truncated or removed. A named pipe waits
 //   in Open() until it has a reader.
 // - a file some process holds open, reached through /dev/stdout or
 //   /dev/fd/N: written at its end, never replaced.
 // - a folder: Open() fails.
-// Direct mode writes a regular file in place instead, for many small files.
+// Temporary files are named ".plinthor-XXXXXX.<name>"; those that an
+// uncatchable end (SIGKILL, a crash of the system) left behind are removed
+// by the first Open() in their folder once they are a day old.
 //
 // Errors are values: a call that fails returns false, and ErrorDescription()
 // gives the cause in the system's words ("No space left on device"). The
-// first failure gives the file up at once: its temporary or partial file is
-// removed, and every later call fails with the same description.
+// first failure gives the file up at once: its temporary file is removed,
+// and every later call fails with the same description.
 //
 // The POSIX calls live in system_posix.cpp (system.h); OutputDevice lets the
 // writers that take a QIODevice write into an OutputFile.
@@ -29,6 +36,8 @@
 #include <QIODevice>
 #include <QString>
 
+#include <optional>
+
 #include "platform/system.h"
 
 namespace plinthor::platform {
@@ -38,17 +47,21 @@ public:
     enum class Mode {
         // Atomic replacement of a regular file, as described above. The default.
         Replace,
-        // A regular file is created or truncated and written in place, and not
-        // synced to disk: for thousands of small files in a folder of their own
-        // (--to-text), where a sync per file would cost far more than the
-        // writing. A failed write removes the file, so nothing incomplete is
-        // left; what the file held before is lost. Anything else is written as
-        // in Replace mode.
-        Direct,
+        // The same, without waiting for the disk before the rename: for
+        // thousands of small files (--to-text), where a sync per file would
+        // cost far more than the writing. A failure or an interruption of the
+        // program still leaves the old file; only a crash of the system may
+        // leave a file short.
+        ReplaceUnsynced,
     };
 
-    // Opens `path` for writing; IsOpen() tells whether that worked.
+    // Opens `path` for writing; IsOpen() tells whether that worked. A new
+    // file is written, where the system allows, as a file without a name
+    // that takes its name on Commit(): nothing of it can be left behind.
     static OutputFile Open(const QString& path, Mode mode = Mode::Replace);
+    // The same, always with a named temporary file (TemporaryPath()), for a
+    // library that writes a file only by its name.
+    static OutputFile OpenWithNamedTemporary(const QString& path);
     // The process's standard output, written straight into and left open on
     // Commit(). Whatever else writes there must be flushed before this writes.
     static OutputFile OnStandardOutput();
@@ -62,18 +75,33 @@ public:
     ~OutputFile();
 
     // True from a successful Open() until Commit(), Cancel() or a failure.
-    bool IsOpen() const { return handle_ != kNoFile; }
+    bool IsOpen() const { return handle_ != kNoFile || released_; }
     // Why the last call failed; empty when nothing failed.
     const QString& ErrorDescription() const { return error_; }
+    // The temporary file that takes the target's place on Commit(); empty
+    // when the target is written straight into. For a library that writes a
+    // file only by its name: what it writes there is what Commit() puts in
+    // place, after what Write() gave.
+    const QString& TemporaryPath() const { return temporary_; }
+    // The file written, its links followed.
+    const QString& TargetPath() const { return target_; }
+    // The file that was at the target when it was opened (none for a new
+    // one): the caller can tell whether it is one it must not replace.
+    const std::optional<FileIdentity>& TargetIdentity() const { return targetIdentity_; }
 
     // Writes all of `bytes` or fails. Small pieces are gathered in a buffer
     // of kBufferSize bytes, so they cost no system call each.
     bool Write(QByteArrayView bytes);
+    // For a library about to write the temporary file by its name, which may
+    // want it for itself alone (on Windows one opens it so): what Write()
+    // gave is written out and this file's own handle closed; Commit() opens
+    // it again to sync and rename it. No Write() after this.
+    bool ReleaseToWriterByName();
     // Writes out what is buffered and completes the file: the temporary file
     // is synced and renamed into place; a file written in place is closed.
     bool Commit();
-    // Gives the file up: a temporary file, or one Direct mode created or
-    // truncated, is removed; a pipe or a device is only closed.
+    // Gives the file up: a temporary file is removed; a pipe or a device is
+    // only closed.
     void Cancel();
 
     static constexpr qsizetype kBufferSize = 64 * 1024;
@@ -82,11 +110,14 @@ private:
     // What Commit() and a failure do with the file.
     enum class Kind {
         Temporary,  // replaces `target_` on Commit(); removed on failure
-        InPlace,    // `target_` written in place; removed on failure
+        Unnamed,    // named `target_` on Commit(); gone once closed
+        Named,      // an Unnamed file that took its name: removed on failure
         Stream,     // never renamed or removed
     };
+    static OutputFile Opened(const QString& path, Mode mode, bool named);
+    bool NameUnnamed(QString& error);
 
-    OutputFile(FileHandle handle, Kind kind, QString target, QString temporary, bool ownsHandle);
+    OutputFile(FileHandle handle, Kind kind, QString target, QString temporary, bool ownsHandle, bool synced = true);
     static OutputFile Failed(const QString& description);
 
     bool Flush();
@@ -97,7 +128,10 @@ private:
     FileHandle handle_ = kNoFile;
     Kind kind_ = Kind::Stream;
     bool ownsHandle_ = true;
+    bool synced_ = true;  // a temporary file is synced before its rename
+    bool released_ = false;  // ReleaseToWriterByName(): no handle until Commit()
     QString target_;     // the file written, its links followed
+    std::optional<FileIdentity> targetIdentity_;
     QString temporary_;  // the temporary file, for Kind::Temporary
     QByteArray buffer_;
     QString error_;

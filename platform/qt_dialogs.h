@@ -1,19 +1,13 @@
-// The Dialogs of the program: Qt message boxes, input boxes and file
-// dialogs, parented to the main window.
+// The Dialogs of the program: message boxes, input boxes and file dialogs,
+// each opened over the window whose Dialogs asks for it.
 #pragma once
 
 #include <QPointer>
 #include <QWidget>
 
-class QMessageBox;
-
 #include "platform/dialogs.h"
 
 namespace plinthor::platform {
-
-// Makes `box` at least wide enough for its title: a short text would give a
-// narrow box whose title bar elides even a short title.
-void FitTitle(QMessageBox& box);
 
 class QtDialogs : public Dialogs {
 public:
@@ -30,6 +24,7 @@ public:
     QStringList OpenFiles(const OpenFileRequest& request) override;
     QString SaveFile(const SaveFileRequest& request) override;
     QString PickFolder(const QString& instruction, const QString& startFolder) override;
+    std::unique_ptr<Dialogs> Over(QWidget* window) override { return std::make_unique<QtDialogs>(window); }
 
 private:
     QPointer<QWidget> parent_;

@@ -36,9 +36,21 @@ QString SettingsStore::Read(Setting setting, const QString& missing) const {
     return v.isValid() ? v.toString() : missing;
 }
 
-void SettingsStore::Write(Setting setting, const QString& value) {
+bool SettingsStore::Write(Setting setting, const QString& value) {
     settings_->setValue(StoredKey(setting), value);
     settings_->sync();
+    if (settings_->status() != QSettings::AccessError) return true;
+    if (!failed_) {
+        failed_ = true;
+        if (onFailure_) onFailure_(FileName());
+    }
+    return false;
+}
+
+QString SettingsStore::FileName() const { return settings_->fileName(); }
+
+void SettingsStore::OnFirstWriteFailure(std::function<void(const QString& file)> onFailure) {
+    onFailure_ = std::move(onFailure);
 }
 
 }  // namespace plinthor::platform

@@ -9,6 +9,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class QSettings;
@@ -26,6 +27,7 @@ enum class Setting {
     TextSet,            // the text-set items joined by !!!TWINE!!!
     LastFolder,         // the folder picked last for a folder scan
     SampleRecord,       // the scrambled list of sample files
+    MainWindowSize,     // the main window's inside as the user left it: "width,height" in pixels
 };
 
 struct SettingKey {
@@ -45,7 +47,15 @@ inline constexpr SettingKey kSettingKeys[] = {
     {Setting::TextSet, "Combo1", ""},
     {Setting::LastFolder, "LastFolder", ""},
     {Setting::SampleRecord, "Snapshot", ""},
+    {Setting::MainWindowSize, "Form1Size", ""},
 };
+
+// What the window says when its settings cannot be kept in `file`.
+inline QString SettingsNotKeptMessage(const QString& file) {
+    return QStringLiteral("The settings cannot be kept: %1 cannot be written (a read-only disk or folder?).\r\r"
+                          "Options and texts changed now are lost when Plinthor closes.")
+        .arg(file);
+}
 
 // The key `setting` is stored under.
 QString KeyOf(Setting setting);
@@ -60,10 +70,21 @@ public:
     QString Read(Setting setting) const;
     // The stored text, or `missing` when the key is missing.
     QString Read(Setting setting, const QString& missing) const;
-    void Write(Setting setting, const QString& value);
+    // Stores the text; false when the store could not be written (a read-
+    // only disk, a folder in the file's place), in which case the text is
+    // kept only until the program ends.
+    bool Write(Setting setting, const QString& value);
+
+    // Where the texts are stored.
+    QString FileName() const;
+    // Called once, at the first write that fails, with FileName(): the
+    // settings cannot be kept, and the user should hear it once.
+    void OnFirstWriteFailure(std::function<void(const QString& file)> onFailure);
 
 private:
     std::unique_ptr<QSettings> settings_;
+    std::function<void(const QString&)> onFailure_;
+    bool failed_ = false;
 };
 
 }  // namespace plinthor::platform

@@ -4,16 +4,87 @@
 #pragma once
 
 #include <QByteArrayView>
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
+#include <optional>
+#include <vector>
 
 namespace plinthor::platform {
 
 // True when standard error is a terminal (a progress line can be redrawn).
 bool StandardErrorIsTerminal();
+
+// Standard input, output and error that are closed when the program starts
+// are opened on the null device: otherwise the next file the program opens
+// takes the number, and error lines go into an output file. Returns which
+// were closed, as bits: 1 input, 2 output, 4 error.
+int OpenClosedStandardStreams();
+inline constexpr int kStandardInputWasClosed = 1;
+
+// Interruption by SIGINT, SIGTERM, SIGHUP or SIGPIPE: the temporary files of
+// CreateFileBeside that are still open are removed, and then the signal ends
+// the process as it would have, so the shell sees the real signal. A signal
+// ignored when the program started stays ignored.
+void RemoveTemporariesOnInterruption();
+
+// Holds those signals back from the calling thread while it lives; threads
+// started meanwhile hold them back for good, so that the signals reach only
+// the thread that records temporary files and the handler never runs beside
+// a record being changed.
+class InterruptionsHeld {
+public:
+    InterruptionsHeld();
+    ~InterruptionsHeld();
+    InterruptionsHeld(const InterruptionsHeld&) = delete;
+    InterruptionsHeld& operator=(const InterruptionsHeld&) = delete;
+
+private:
+    alignas(8) unsigned char saved_[128];  // the thread's signal mask before
+};
+
+// The longest path the system opens, in bytes of the system's encoding.
+qsizetype LongestPathBytes();
+
+// Which file a path names, links followed: two paths name the same file
+// when these are equal, however they are spelled (hard links included).
+struct FileIdentity {
+    quint64 device = 0;
+    quint64 inode = 0;
+    friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+std::optional<FileIdentity> IdentityOf(const QString& path);
+inline size_t qHash(const FileIdentity& id, size_t seed = 0) noexcept {
+    return static_cast<size_t>(id.inode * 1000003u ^ id.device) ^ seed;
+}
+
+// Removes the regular files of `folder` whose names `madeByUs` accepts and
+// that were last changed before `before`; nothing else, and never a link.
+// With `folderLinkFollowed` false, a folder that is a symbolic link is left
+// alone (it may point at the user's own files).
+void RemoveOldFilesIn(const QString& folder, bool folderLinkFollowed,
+                      const std::function<bool(QByteArrayView name)>& madeByUs, const QDateTime& before);
+
+// Whether `name` is one of CreateFileBeside's temporary names.
+bool IsTemporaryName(QByteArrayView name);
+
+// While it lives, what goes to standard error goes nowhere: for a library
+// that prints its own raw error lines where the program says what happened
+// in its own words.
+class StandardErrorSilenced {
+public:
+    StandardErrorSilenced();
+    ~StandardErrorSilenced();
+    StandardErrorSilenced(const StandardErrorSilenced&) = delete;
+    StandardErrorSilenced& operator=(const StandardErrorSilenced&) = delete;
+
+private:
+    int saved_ = -1;
+};
 
 // Gives the file at `path` the permissions a newly created file gets (the
 // user's umask), for files first written under a private temporary name.
@@ -41,6 +112,7 @@ struct PathTarget {
     PathKind kind = PathKind::Nothing;
     QString path;   // the path with its symbolic links followed: where to write
     QString error;  // why the path could not be looked at; empty when it could
+    std::optional<FileIdentity> identity;  // the file there, when there is one
 };
 
 // What is at `path` once its symbolic links are followed; a link to nothing
@@ -51,19 +123,35 @@ PathTarget LookAtPath(const QString& path);
 // `atEnd`: every write goes to the file's end.
 FileHandle OpenForWriting(const QString& path, bool atEnd, QString& error);
 
-// Creates or truncates the file at `path`, with the permissions of a new file.
-FileHandle CreateOrTruncate(const QString& path, QString& error);
-
 // Creates a new hidden file in the folder of `target`, named after it, that
 // no other file had: readable by the owner only when `ownerOnly`, else with
-// the permissions of a new file. Its path goes to `temporaryPath`.
+// the permissions of a new file. Its path goes to `temporaryPath`. Its name
+// starts with ".plinthor-" (IsTemporaryName), so what an uncatchable signal
+// leaves behind can be told from the user's files; until MoveOver or
+// RemoveFile takes it away, an interruption removes it.
 FileHandle CreateFileBeside(const QString& target, bool ownerOnly, QString& temporaryPath, QString& error);
+
+// Creates a file without a name in the folder of `target`, with the
+// permissions of a new file: a file that nothing can see before
+// GiveNameToUnnamed, and that vanishes with the process whatever ends it.
+// kNoFile with an empty `error` when the system or the file system has no
+// such files (the caller then names a temporary file instead).
+FileHandle CreateUnnamedBeside(const QString& target, QString& error);
+
+// Gives the file of CreateUnnamedBeside the name `target`, which must be
+// free; `taken` is set when it no longer is (another program made it since).
+bool GiveNameToUnnamed(FileHandle file, const QString& target, bool& taken, QString& error);
+
+// Gives the file of CreateUnnamedBeside a temporary name beside `target`,
+// as CreateFileBeside would have, for a rename over a file that appeared.
+bool GiveTemporaryName(FileHandle file, const QString& target, QString& temporaryPath, QString& error);
 
 // The kind of an open file (RegularFile, Folder or Device).
 PathKind KindOfOpenFile(FileHandle file);
 
-// Gives `file` the permission bits of the file at `model`.
-bool CopyPermissions(const QString& model, FileHandle file, QString& error);
+// Gives `file` the owner, group and permission bits of the file at `model`,
+// as far as the system lets this process.
+bool CopyOwnerAndPermissions(const QString& model, FileHandle file, QString& error);
 
 // Writes all of `bytes`, taking interrupted and partial writes in its stride.
 bool WriteAll(FileHandle file, QByteArrayView bytes, QString& error);
@@ -107,8 +195,16 @@ qint64 ReadSome(FileHandle file, char* data, qint64 size, QString& error);
 
 // The arguments after the program name, every character as typed: the
 // locale's bytes on POSIX, the wide command line on Windows (argv holds only
-// what the ANSI code page can carry there).
-QStringList CommandLineArguments(int argc, char* argv[]);
+// what the ANSI code page can carry there). A leading U+FEFF is kept: it is
+// part of the argument. An argument that is not valid in the locale's
+// encoding (a file name in Latin-1 on a UTF-8 system) would decode to
+// replacement characters and name no file: its bytes go to `undecoded`, so
+// it can be reported as what it is.
+struct UndecodedArgument {
+    qsizetype index = 0;  // among the arguments after the program name
+    QByteArray bytes;
+};
+QStringList CommandLineArguments(int argc, char* argv[], std::vector<UndecodedArgument>& undecoded);
 
 // Messages of the system in the user's language, as a program started by
 // the user's desktop gets them.

@@ -3,12 +3,20 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QStringDecoder>
 
+#include <atomic>
 #include <cerrno>
+#include <climits>
 #include <clocale>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,6 +27,7 @@
 #endif
 
 #include "platform/paths.h"
+#include "platform/temporary_names.h"
 
 namespace plinthor::platform {
 namespace {
@@ -34,6 +43,10 @@ QByteArray FolderOf(const QByteArray& path) {
     const qsizetype slash = path.lastIndexOf('/');
     if (slash < 0) return QByteArrayLiteral(".");
     return slash == 0 ? QByteArrayLiteral("/") : path.left(slash);
+}
+
+FileIdentity IdentityOfStatus(const struct stat& st) {
+    return FileIdentity{static_cast<quint64>(st.st_dev), static_cast<quint64>(st.st_ino)};
 }
 
 PathKind KindOfMode(mode_t mode) {
@@ -60,9 +73,164 @@ FileHandle Opened(int fd, QString& error) {
     return fd;
 }
 
+// ------------------------------------------------------------ interruption
+
+constexpr int kInterruptions[] = {SIGINT, SIGTERM, SIGHUP, SIGPIPE};
+
+// The temporary files an interruption removes. Only the signal handler reads
+// them, on the thread that changes them (see RecordTemporary), so no lock is
+// needed (and none could be taken in a handler). Few are open at once: the
+// output, and the workbook's scratch file.
+constexpr int kTemporarySlots = 16;
+char gTemporaries[kTemporarySlots][PATH_MAX];
+volatile sig_atomic_t gTemporaryUsed[kTemporarySlots];
+
+sigset_t InterruptionSet() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (const int sig : kInterruptions) sigaddset(&set, sig);
+    return set;
+}
+
+void OnInterruption(int sig) {
+    const int saved = errno;
+    for (int i = 0; i < kTemporarySlots; ++i)
+        if (gTemporaryUsed[i]) unlink(gTemporaries[i]);
+    // The signal's own ending, so the shell sees it: it is held back while
+    // this runs and arrives once the handler returns.
+    signal(sig, SIG_DFL);
+    raise(sig);
+    errno = saved;
+}
+
+// Only the thread that records and forgets receives the interruptions (the
+// converter's threads hold them back), so the handler runs between two of
+// its instructions, never beside them: a slot is whole before it counts,
+// and the fences keep the compiler to that order.
+int RecordTemporary(const QByteArray& path) {
+    if (path.size() >= PATH_MAX) return -1;
+    for (int i = 0; i < kTemporarySlots; ++i) {
+        if (gTemporaryUsed[i]) continue;
+        std::memcpy(gTemporaries[i], path.constData(), static_cast<size_t>(path.size()) + 1);
+        std::atomic_signal_fence(std::memory_order_seq_cst);
+        gTemporaryUsed[i] = 1;
+        std::atomic_signal_fence(std::memory_order_seq_cst);
+        return i;
+    }
+    // More at once than ever happens: this one is left to the clean-up of old
+    // temporary files.
+    return -1;
+}
+
+void ForgetSlot(int slot) {
+    if (slot < 0) return;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    gTemporaryUsed[slot] = 0;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+}
+
+void ForgetTemporary(const QByteArray& path) {
+    for (int i = 0; i < kTemporarySlots; ++i)
+        if (gTemporaryUsed[i] && path == gTemporaries[i]) ForgetSlot(i);
+}
+
+constexpr const char* kTemporaryPrefix = temporary_names::kPrefix;
+constexpr int kTemporaryPrefixLength = sizeof temporary_names::kPrefix - 1;
+constexpr int kTemporaryLetters = temporary_names::kLetterCount;
+constexpr const char* kLetters = temporary_names::kLetters;
+
+// The target's name, cut at a character's start so that the temporary name
+// stays within the longest name a folder takes.
+QByteArray NameWithin(QByteArray name, qsizetype room) {
+    if (name.size() <= room) return name;
+    qsizetype end = room;
+    while (end > 0 && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80) --end;
+    name.truncate(end);
+    return name;
+}
+
 }  // namespace
 
 bool StandardErrorIsTerminal() { return isatty(STDERR_FILENO) != 0; }
+
+int OpenClosedStandardStreams() {
+    int closed = 0;
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+        // open() takes the lowest free number, which is this one.
+        const int opened = open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+        if (opened != fd && opened >= 0) close(opened);
+        closed |= 1 << fd;
+    }
+    return closed;
+}
+
+void RemoveTemporariesOnInterruption() {
+    for (const int sig : kInterruptions) {
+        struct sigaction current {};
+        if (sigaction(sig, nullptr, &current) != 0 || current.sa_handler == SIG_IGN) continue;
+        struct sigaction action {};
+        action.sa_handler = OnInterruption;
+        sigemptyset(&action.sa_mask);
+        for (const int other : kInterruptions) sigaddset(&action.sa_mask, other);
+        sigaction(sig, &action, nullptr);
+    }
+}
+
+static_assert(sizeof(sigset_t) <= 128);
+
+InterruptionsHeld::InterruptionsHeld() {
+    const sigset_t set = InterruptionSet();
+    pthread_sigmask(SIG_BLOCK, &set, reinterpret_cast<sigset_t*>(saved_));
+}
+
+InterruptionsHeld::~InterruptionsHeld() { pthread_sigmask(SIG_SETMASK, reinterpret_cast<sigset_t*>(saved_), nullptr); }
+
+qsizetype LongestPathBytes() { return PATH_MAX - 1; }  // less the closing NUL
+
+std::optional<FileIdentity> IdentityOf(const QString& path) {
+    struct stat st {};
+    if (path.isEmpty() || stat(QFile::encodeName(path).constData(), &st) != 0) return std::nullopt;
+    return IdentityOfStatus(st);
+}
+
+void RemoveOldFilesIn(const QString& folder, bool folderLinkFollowed,
+                      const std::function<bool(QByteArrayView name)>& madeByUs, const QDateTime& before) {
+    const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (folderLinkFollowed ? 0 : O_NOFOLLOW);
+    const int fd = open(QFile::encodeName(folder).constData(), flags);
+    if (fd < 0) return;
+    DIR* dir = fdopendir(fd);
+    if (!dir) {
+        close(fd);
+        return;
+    }
+    const qint64 cutoff = before.toSecsSinceEpoch();
+    while (const dirent* entry = readdir(dir)) {
+        if (!madeByUs(QByteArrayView(entry->d_name))) continue;
+        struct stat st {};
+        // Relative to the folder opened above: a folder swapped for a link
+        // meanwhile cannot send the removal elsewhere.
+        if (fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
+        if (st.st_mtime < cutoff) unlinkat(fd, entry->d_name, 0);
+    }
+    closedir(dir);
+}
+
+StandardErrorSilenced::StandardErrorSilenced() {
+    std::fflush(stderr);
+    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (null < 0) return;
+    saved_ = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
+    if (saved_ >= 0) dup2(null, STDERR_FILENO);
+    close(null);
+}
+
+StandardErrorSilenced::~StandardErrorSilenced() {
+    if (saved_ < 0) return;
+    std::fflush(stderr);
+    dup2(saved_, STDERR_FILENO);
+    close(saved_);
+}
 
 bool GiveNewFilePermissions(const QString& path) {
     // umask can only be read by setting it; put it back at once.
@@ -72,30 +240,33 @@ bool GiveNewFilePermissions(const QString& path) {
 }
 
 PathTarget LookAtPath(const QString& path) {
-    if (path.isEmpty()) return {PathKind::Nothing, path, ErrorText(ENOENT)};
+    if (path.isEmpty()) return {PathKind::Nothing, path, ErrorText(ENOENT), std::nullopt};
     QByteArray current = QFile::encodeName(path);
     for (int links = 0; links <= kMaxLinks; ++links) {
         struct stat st {};
         if (lstat(current.constData(), &st) != 0) {
             const int code = errno;
-            return {PathKind::Nothing, QFile::decodeName(current), code == ENOENT ? QString() : ErrorText(code)};
+            return {PathKind::Nothing, QFile::decodeName(current), code == ENOENT ? QString() : ErrorText(code),
+                    std::nullopt};
         }
-        if (!S_ISLNK(st.st_mode)) return {KindOfMode(st.st_mode), QFile::decodeName(current), {}};
+        if (!S_ISLNK(st.st_mode)) return {KindOfMode(st.st_mode), QFile::decodeName(current), {}, IdentityOfStatus(st)};
         const QByteArray folder = FolderOf(current);
         if (IsOpenFileLink(folder)) {
-            if (stat(current.constData(), &st) != 0) return {PathKind::Nothing, QFile::decodeName(current), ErrorText(errno)};
+            if (stat(current.constData(), &st) != 0)
+                return {PathKind::Nothing, QFile::decodeName(current), ErrorText(errno), std::nullopt};
             const PathKind kind = KindOfMode(st.st_mode);
-            return {kind == PathKind::RegularFile ? PathKind::OpenedFile : kind, QFile::decodeName(current), {}};
+            return {kind == PathKind::RegularFile ? PathKind::OpenedFile : kind, QFile::decodeName(current), {},
+                    IdentityOfStatus(st)};
         }
         QByteArray target(st.st_size > 0 ? st.st_size + 1 : 4096, Qt::Uninitialized);
         const ssize_t length = readlink(current.constData(), target.data(), static_cast<size_t>(target.size()));
-        if (length < 0) return {PathKind::Nothing, QFile::decodeName(current), ErrorText(errno)};
+        if (length < 0) return {PathKind::Nothing, QFile::decodeName(current), ErrorText(errno), std::nullopt};
         target.truncate(length);
         // A relative link is relative to the folder holding it; the folder's
         // own links are the kernel's to follow, so ".." is left as it is.
         current = target.startsWith('/') ? target : folder + '/' + target;
     }
-    return {PathKind::Nothing, path, ErrorText(ELOOP)};
+    return {PathKind::Nothing, path, ErrorText(ELOOP), std::nullopt};
 }
 
 FileHandle OpenForWriting(const QString& path, bool atEnd, QString& error) {
@@ -107,29 +278,99 @@ FileHandle OpenForWriting(const QString& path, bool atEnd, QString& error) {
     return Opened(fd, error);
 }
 
-FileHandle CreateOrTruncate(const QString& path, QString& error) {
-    return Opened(open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_CLOEXEC, 0666),
-                  error);
-}
-
 FileHandle CreateFileBeside(const QString& target, bool ownerOnly, QString& temporaryPath, QString& error) {
     const QByteArray path = QFile::encodeName(target);
     const QByteArray folder = FolderOf(path);
-    const QByteArray name = path.mid(path.lastIndexOf('/') + 1);
-    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    const qsizetype room = NAME_MAX - kTemporaryPrefixLength - kTemporaryLetters - 1;
+    const QByteArray name = NameWithin(path.mid(path.lastIndexOf('/') + 1), room);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        QByteArray candidate = folder + "/." + name + '.';
-        for (int i = 0; i < 6; ++i) candidate += kLetters[QRandomGenerator::global()->bounded(62)];
+        QByteArray candidate = folder + '/' + kTemporaryPrefix;
+        for (int i = 0; i < kTemporaryLetters; ++i) candidate += kLetters[QRandomGenerator::global()->bounded(62)];
+        candidate += '.' + name;
+        // Recorded before it is made, so that no interruption comes between
+        // the file and its record; a name that was taken is forgotten at once.
+        const int slot = RecordTemporary(candidate);
         const int fd = open(candidate.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC,
                             ownerOnly ? 0600 : 0666);
         if (fd >= 0) {
             temporaryPath = QFile::decodeName(candidate);
             return fd;
         }
+        const int cause = errno;
+        ForgetSlot(slot);
+        errno = cause;
         if (errno != EEXIST) break;
     }
     error = ErrorText(errno);
     return kNoFile;
+}
+
+FileHandle CreateUnnamedBeside(const QString& target, QString& error) {
+#ifdef O_TMPFILE
+    // Its name comes from /proc/self/fd: without /proc there is no naming it.
+    static const bool procMounted = access("/proc/self/fd", X_OK) == 0;
+    if (!procMounted) return kNoFile;
+    const QByteArray folder = FolderOf(QFile::encodeName(target));
+    const int fd = open(folder.constData(), O_WRONLY | O_TMPFILE | O_CLOEXEC, 0666);
+    if (fd >= 0) return fd;
+    // No such files here (an older kernel answers EISDIR, some file systems
+    // EOPNOTSUPP): a named temporary file does the same.
+    if (errno != EISDIR && errno != EOPNOTSUPP && errno != EINVAL) error = ErrorText(errno);
+    return kNoFile;
+#else
+    (void)target;
+    (void)error;
+    return kNoFile;
+#endif
+}
+
+namespace {
+
+bool LinkOpenFile(FileHandle file, const QByteArray& name) {
+    // The file itself, for a process that may (root); anyone else names it
+    // through /proc, which costs a path walk more. Which one works is learnt
+    // once.
+    static std::atomic<bool> emptyPathAllowed{true};
+    if (emptyPathAllowed) {
+        if (linkat(Descriptor(file), "", AT_FDCWD, name.constData(), AT_EMPTY_PATH) == 0) return true;
+        if (errno != ENOENT && errno != EPERM) return false;
+        emptyPathAllowed = false;
+    }
+    const QByteArray self = "/proc/self/fd/" + QByteArray::number(Descriptor(file));
+    return linkat(AT_FDCWD, self.constData(), AT_FDCWD, name.constData(), AT_SYMLINK_FOLLOW) == 0;
+}
+
+}  // namespace
+
+bool GiveNameToUnnamed(FileHandle file, const QString& target, bool& taken, QString& error) {
+    taken = false;
+    if (LinkOpenFile(file, QFile::encodeName(target))) return true;
+    taken = errno == EEXIST;
+    error = ErrorText(errno);
+    return false;
+}
+
+bool GiveTemporaryName(FileHandle file, const QString& target, QString& temporaryPath, QString& error) {
+    const QByteArray path = QFile::encodeName(target);
+    const QByteArray folder = FolderOf(path);
+    const qsizetype room = NAME_MAX - kTemporaryPrefixLength - kTemporaryLetters - 1;
+    const QByteArray name = NameWithin(path.mid(path.lastIndexOf('/') + 1), room);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        QByteArray candidate = folder + '/' + kTemporaryPrefix;
+        for (int i = 0; i < kTemporaryLetters; ++i) candidate += kLetters[QRandomGenerator::global()->bounded(62)];
+        candidate += '.' + name;
+        const int slot = RecordTemporary(candidate);
+        if (LinkOpenFile(file, candidate)) {
+            temporaryPath = QFile::decodeName(candidate);
+            return true;
+        }
+        const int cause = errno;
+        ForgetSlot(slot);
+        errno = cause;
+        if (errno != EEXIST) break;
+    }
+    error = ErrorText(errno);
+    return false;
 }
 
 PathKind KindOfOpenFile(FileHandle file) {
@@ -137,10 +378,18 @@ PathKind KindOfOpenFile(FileHandle file) {
     return fstat(Descriptor(file), &st) == 0 ? KindOfMode(st.st_mode) : PathKind::Nothing;
 }
 
-bool CopyPermissions(const QString& model, FileHandle file, QString& error) {
+bool CopyOwnerAndPermissions(const QString& model, FileHandle file, QString& error) {
     struct stat st {};
-    if (stat(QFile::encodeName(model).constData(), &st) == 0 && fchmod(Descriptor(file), st.st_mode & 07777) == 0)
-        return true;
+    if (stat(QFile::encodeName(model).constData(), &st) != 0) {
+        error = ErrorText(errno);
+        return false;
+    }
+    // Owner first: a change of owner clears the set-user-ID bits that fchmod
+    // then gives back. Only root may give a file away; anyone may keep a
+    // group they belong to. What is not allowed leaves the new file as
+    // anyone's new file, which is no reason to fail.
+    if (fchown(Descriptor(file), st.st_uid, st.st_gid) != 0) (void)fchown(Descriptor(file), static_cast<uid_t>(-1), st.st_gid);
+    if (fchmod(Descriptor(file), st.st_mode & 07777) == 0) return true;
     error = ErrorText(errno);
     return false;
 }
@@ -181,12 +430,23 @@ bool CloseFile(FileHandle file, QString& error) {
 }
 
 bool MoveOver(const QString& from, const QString& to, QString& error) {
-    if (rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0) return true;
+    // Renamed, then forgotten: an interruption between the two finds no
+    // file under the temporary name.
+    const QByteArray source = QFile::encodeName(from);
+    if (rename(source.constData(), QFile::encodeName(to).constData()) == 0) {
+        ForgetTemporary(source);
+        return true;
+    }
     error = ErrorText(errno);
     return false;
 }
 
-bool RemoveFile(const QString& path) { return unlink(QFile::encodeName(path).constData()) == 0; }
+bool RemoveFile(const QString& path) {
+    const QByteArray name = QFile::encodeName(path);
+    const bool removed = unlink(name.constData()) == 0;
+    ForgetTemporary(name);
+    return removed;
+}
 
 FileHandle StandardOutput() { return STDOUT_FILENO; }
 
@@ -238,10 +498,15 @@ qint64 ReadSome(FileHandle file, char* data, qint64 size, QString& error) {
     }
 }
 
-QStringList CommandLineArguments(int argc, char* argv[]) {
+QStringList CommandLineArguments(int argc, char* argv[], std::vector<UndecodedArgument>& undecoded) {
     QStringList args;
     args.reserve(argc);
-    for (int i = 1; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
+    for (int i = 1; i < argc; ++i) {
+        QStringDecoder decode(QStringConverter::System,
+                              QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+        args << decode(QByteArrayView(argv[i]));
+        if (decode.hasError()) undecoded.push_back({i - 1, QByteArray(argv[i])});
+    }
     return args;
 }
 

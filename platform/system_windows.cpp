@@ -16,8 +16,11 @@
 #include <cstdio>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <vector>
 
+#include "platform/temporary_names.h"
 #include "platform/windows_paths.h"
 
 namespace plinthor::platform {
@@ -65,6 +68,24 @@ std::wstring SystemPath(const QString& path) {
 // The path a user reads: the extended prefix taken off again.
 QString UserPath(const std::wstring& path) { return PlainPath(QString::fromStdWString(path)); }
 
+FileIdentity IdentityOfInformation(const BY_HANDLE_FILE_INFORMATION& info) {
+    return FileIdentity{info.dwVolumeSerialNumber,
+                        (static_cast<quint64>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+}
+
+// The identity of the file or folder at `path`, opened without access to
+// its contents.
+std::optional<FileIdentity> IdentityOfPath(const std::wstring& path) {
+    const HANDLE h = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return std::nullopt;
+    BY_HANDLE_FILE_INFORMATION info{};
+    const bool known = GetFileType(h) == FILE_TYPE_DISK && GetFileInformationByHandle(h, &info);
+    CloseHandle(h);
+    if (!known) return std::nullopt;
+    return IdentityOfInformation(info);
+}
+
 // The kind of an open handle: a disk file or folder, or anything else (a
 // pipe, the console, NUL, a serial port) as a device.
 PathKind KindOfHandle(HANDLE h) {
@@ -90,7 +111,7 @@ PathTarget FollowLink(const std::wstring& link, const QString& path) {
     if (h == INVALID_HANDLE_VALUE) {
         const DWORD code = GetLastError();
         // A link to nothing: the link itself is replaced by the file.
-        return {PathKind::Nothing, path, IsMissing(code) ? QString() : ErrorText(code)};
+        return {PathKind::Nothing, path, IsMissing(code) ? QString() : ErrorText(code), std::nullopt};
     }
     std::wstring final(MAX_PATH, L'\0');
     DWORD length = GetFinalPathNameByHandleW(h, final.data(), static_cast<DWORD>(final.size()), FILE_NAME_NORMALIZED);
@@ -99,30 +120,75 @@ PathTarget FollowLink(const std::wstring& link, const QString& path) {
         length = GetFinalPathNameByHandleW(h, final.data(), static_cast<DWORD>(final.size()), FILE_NAME_NORMALIZED);
     }
     const PathKind kind = KindOfHandle(h);
+    BY_HANDLE_FILE_INFORMATION info{};
+    std::optional<FileIdentity> identity;
+    if (kind != PathKind::Device && GetFileInformationByHandle(h, &info)) identity = IdentityOfInformation(info);
     CloseHandle(h);
-    if (length == 0 || length >= final.size()) return {kind, path, {}};
+    if (length == 0 || length >= final.size()) return {kind, path, {}, identity};
     final.resize(length);
-    return {kind, UserPath(final), {}};
+    return {kind, UserPath(final), {}, identity};
 }
 
-// A hidden, uniquely named file beside `target`, as POSIX names it
-// (".name.XXXXXX"), with the attributes Windows gives hidden files.
+// A name for a temporary file beside `target` (temporary_names.h) that no
+// other file has.
 QString CandidateBeside(const QString& target) {
+    using namespace temporary_names;
     const QString native = QDir::toNativeSeparators(target);
     const qsizetype slash = native.lastIndexOf(u'\\');
     const QString folder = slash < 0 ? QString() : native.left(slash + 1);
-    const QString name = native.mid(slash + 1);
-    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    QString candidate = folder + u'.' + name + u'.';
-    LARGE_INTEGER counter{};
-    QueryPerformanceCounter(&counter);
-    unsigned long long seed = static_cast<unsigned long long>(counter.QuadPart) ^ GetCurrentProcessId() ^
-                              (reinterpret_cast<unsigned long long>(&candidate) << 16);
-    for (int i = 0; i < 6; ++i) {
+    QString name = native.mid(slash + 1);
+    // Within the longest name a folder takes (255), cut at a character's start.
+    const qsizetype room = 255 - (sizeof kPrefix - 1) - kLetterCount - 1;
+    if (name.size() > room) name.truncate(name[room].isLowSurrogate() ? room - 1 : room);
+    QString candidate = folder + QLatin1String(kPrefix);
+    thread_local unsigned long long seed = [] {
+        LARGE_INTEGER counter{};
+        QueryPerformanceCounter(&counter);
+        return static_cast<unsigned long long>(counter.QuadPart) ^ (static_cast<unsigned long long>(GetCurrentProcessId()) << 32) ^
+               GetCurrentThreadId();
+    }();
+    for (int i = 0; i < kLetterCount; ++i) {
         seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
-        candidate += QChar(kLetters[(seed >> 33) % 62]);
+        candidate += QChar(kLetters[(seed >> 33) % (sizeof kLetters - 1)]);
     }
-    return candidate;
+    return candidate + u'.' + name;
+}
+
+// ------------------------------------------------------------ interruption
+
+// The temporary files an interruption removes. The console's control handler
+// runs on a thread of its own, so a lock keeps the list whole; the files are
+// opened with FILE_SHARE_DELETE, so removing them works while they are open.
+std::mutex gTemporariesLock;
+std::vector<std::wstring>& Temporaries() {
+    static std::vector<std::wstring> temporaries;
+    return temporaries;
+}
+
+void RecordTemporary(const std::wstring& path) {
+    const std::lock_guard lock(gTemporariesLock);
+    Temporaries().push_back(path);
+}
+
+void ForgetTemporary(const std::wstring& path) {
+    const std::lock_guard lock(gTemporariesLock);
+    std::vector<std::wstring>& list = Temporaries();
+    for (auto it = list.begin(); it != list.end(); ++it) {
+        if (*it == path) {
+            list.erase(it);
+            return;
+        }
+    }
+}
+
+// Ctrl+C, Ctrl+Break, the console window closed, the user logging off, the
+// system shutting down: the temporary files go, and the next handler (the
+// system's) ends the process as it would have.
+BOOL WINAPI OnInterruption(DWORD) {
+    const std::lock_guard lock(gTemporariesLock);
+    for (const std::wstring& path : Temporaries()) DeleteFileW(path.c_str());
+    Temporaries().clear();
+    return FALSE;
 }
 
 // A security descriptor that lets only the current user at the file, for a
@@ -152,6 +218,114 @@ struct OwnerOnly {
 
 }  // namespace
 
+int OpenClosedStandardStreams() {
+    int closed = 0;
+    static constexpr struct {
+        DWORD which;
+        int fd;
+        const char* mode;
+    } kStreams[] = {{STD_INPUT_HANDLE, 0, "rb"}, {STD_OUTPUT_HANDLE, 1, "wb"}, {STD_ERROR_HANDLE, 2, "w"}};
+    for (const auto& stream : kStreams) {
+        const HANDLE h = GetStdHandle(stream.which);
+        if (_get_osfhandle(stream.fd) >= 0 && h != nullptr && h != INVALID_HANDLE_VALUE) continue;
+        std::FILE* file = stream.fd == 0 ? stdin : stream.fd == 1 ? stdout : stderr;
+        if (std::freopen("NUL", stream.mode, file)) {
+            SetStdHandle(stream.which, reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file))));
+            closed |= 1 << stream.fd;
+        }
+    }
+    return closed;
+}
+
+void RemoveTemporariesOnInterruption() { SetConsoleCtrlHandler(OnInterruption, TRUE); }
+
+// No signals here: the control handler runs on a thread of its own and
+// takes the list's lock, so no thread needs to hold it back.
+InterruptionsHeld::InterruptionsHeld() : saved_{} {}
+InterruptionsHeld::~InterruptionsHeld() = default;
+
+// The extended form takes 32,767 UTF-16 units; the ANSI code pages use at
+// most two bytes for each.
+qsizetype LongestPathBytes() { return 2 * 32767; }
+
+std::optional<FileIdentity> IdentityOf(const QString& path) {
+    if (path.isEmpty() || IsDeviceName(path)) return std::nullopt;
+    return IdentityOfPath(SystemPath(path));
+}
+
+void RemoveOldFilesIn(const QString& folder, bool folderLinkFollowed,
+                      const std::function<bool(QByteArrayView name)>& madeByUs, const QDateTime& before) {
+    // The folder is held open while it is read, and its files are named
+    // through the path it has (a link followed or not): a folder swapped
+    // for a link meanwhile cannot send the removal elsewhere.
+    const DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | (folderLinkFollowed ? 0 : FILE_FLAG_OPEN_REPARSE_POINT);
+    const HANDLE dir = CreateFileW(SystemPath(folder).c_str(), FILE_LIST_DIRECTORY,
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, flags, nullptr);
+    if (dir == INVALID_HANDLE_VALUE) return;
+    BY_HANDLE_FILE_INFORMATION info{};
+    std::wstring held(MAX_PATH, L'\0');
+    DWORD length = 0;
+    if (GetFileInformationByHandle(dir, &info) && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
+        !(info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+        length = GetFinalPathNameByHandleW(dir, held.data(), static_cast<DWORD>(held.size()), FILE_NAME_NORMALIZED);
+        if (length >= held.size()) {
+            held.resize(length + 1);
+            length = GetFinalPathNameByHandleW(dir, held.data(), static_cast<DWORD>(held.size()), FILE_NAME_NORMALIZED);
+        }
+    }
+    if (length == 0 || length >= held.size()) {
+        CloseHandle(dir);
+        return;
+    }
+    held.resize(length);
+    FILETIME cutoff{};
+    const qint64 ticks = (before.toMSecsSinceEpoch() + 11644473600000LL) * 10000;  // 100 ns since 1601
+    cutoff.dwLowDateTime = static_cast<DWORD>(ticks);
+    cutoff.dwHighDateTime = static_cast<DWORD>(ticks >> 32);
+    WIN32_FIND_DATAW found{};
+    const HANDLE search = FindFirstFileExW((held + L"\\*").c_str(), FindExInfoBasic, &found, FindExSearchNameMatch,
+                                           nullptr, 0);
+    if (search != INVALID_HANDLE_VALUE) {
+        do {
+            if (found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) continue;
+            if (!madeByUs(QString::fromWCharArray(found.cFileName).toUtf8())) continue;
+            if (CompareFileTime(&found.ftLastWriteTime, &cutoff) >= 0) continue;
+            // Opened as what it is, not followed, and removed through this
+            // handle: the file looked at is the file removed.
+            const HANDLE file = CreateFileW((held + L"\\" + found.cFileName).c_str(), DELETE | FILE_READ_ATTRIBUTES,
+                                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                            OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+            if (file == INVALID_HANDLE_VALUE) continue;
+            BY_HANDLE_FILE_INFORMATION fileInfo{};
+            if (GetFileInformationByHandle(file, &fileInfo) &&
+                !(fileInfo.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) &&
+                CompareFileTime(&fileInfo.ftLastWriteTime, &cutoff) < 0) {
+                FILE_DISPOSITION_INFO remove{TRUE};
+                SetFileInformationByHandle(file, FileDispositionInfo, &remove, sizeof remove);
+            }
+            CloseHandle(file);
+        } while (FindNextFileW(search, &found));
+        FindClose(search);
+    }
+    CloseHandle(dir);
+}
+
+StandardErrorSilenced::StandardErrorSilenced() {
+    std::fflush(stderr);
+    const int null = _open("NUL", _O_WRONLY);
+    if (null < 0) return;
+    saved_ = _dup(2);
+    if (saved_ >= 0) _dup2(null, 2);
+    _close(null);
+}
+
+StandardErrorSilenced::~StandardErrorSilenced() {
+    if (saved_ < 0) return;
+    std::fflush(stderr);
+    _dup2(saved_, 2);
+    _close(saved_);
+}
+
 bool StandardErrorIsTerminal() {
     // The progress line redraws itself with terminal sequences, which a
     // console takes once asked to.
@@ -168,31 +342,25 @@ bool GiveNewFilePermissions(const QString& path) {
 }
 
 PathTarget LookAtPath(const QString& path) {
-    if (path.isEmpty()) return {PathKind::Nothing, path, ErrorText(ERROR_PATH_NOT_FOUND)};
+    if (path.isEmpty()) return {PathKind::Nothing, path, ErrorText(ERROR_PATH_NOT_FOUND), std::nullopt};
     // NUL, CON, COM1, \\.\pipe\name: devices, looked at by name only, as
     // opening a pipe would take one of its connections.
-    if (IsDeviceName(path)) return {PathKind::Device, path, {}};
+    if (IsDeviceName(path)) return {PathKind::Device, path, {}, std::nullopt};
     const std::wstring name = SystemPath(path);
     WIN32_FILE_ATTRIBUTE_DATA data{};
     if (!GetFileAttributesExW(name.c_str(), GetFileExInfoStandard, &data)) {
         const DWORD code = GetLastError();
-        return {PathKind::Nothing, path, IsMissing(code) ? QString() : ErrorText(code)};
+        return {PathKind::Nothing, path, IsMissing(code) ? QString() : ErrorText(code), std::nullopt};
     }
     if (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) return FollowLink(name, path);
-    return {(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? PathKind::Folder : PathKind::RegularFile, path, {}};
+    return {(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? PathKind::Folder : PathKind::RegularFile, path, {},
+            IdentityOfPath(name)};
 }
 
 FileHandle OpenForWriting(const QString& path, bool atEnd, QString& error) {
     const HANDLE h = CreateFileW(SystemPath(path).c_str(), atEnd ? FILE_APPEND_DATA | SYNCHRONIZE : GENERIC_WRITE,
                                  FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
                                  nullptr);
-    if (h == INVALID_HANDLE_VALUE) error = LastError();
-    return Handle(h);
-}
-
-FileHandle CreateOrTruncate(const QString& path, QString& error) {
-    const HANDLE h = CreateFileW(SystemPath(path).c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ, nullptr,
-                                 CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) error = LastError();
     return Handle(h);
 }
@@ -210,27 +378,62 @@ FileHandle CreateFileBeside(const QString& target, bool ownerOnly, QString& temp
     DWORD code = ERROR_FILE_EXISTS;
     for (int attempt = 0; attempt < 100 && (code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS); ++attempt) {
         const QString candidate = CandidateBeside(target);
-        const HANDLE h = CreateFileW(SystemPath(candidate).c_str(), GENERIC_WRITE | WRITE_DAC | DELETE, FILE_SHARE_READ,
-                                     &security, CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr);
+        const std::wstring path = SystemPath(candidate);
+        // Recorded before it is made, so that no interruption comes between
+        // the file and its record; a name that was taken is forgotten at once.
+        RecordTemporary(path);
+        // Shared for writing and removing, and opened without the right to
+        // remove it, which every other opener would have to share: a
+        // library that writes a file only by its name (the workbook's)
+        // opens it again, and an interruption removes it while it is open.
+        // Not hidden: a hidden file refuses such a reopening, and the name
+        // says what it is.
+        const HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE | WRITE_DAC | WRITE_OWNER,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, &security, CREATE_NEW,
+                                     FILE_ATTRIBUTE_NORMAL, nullptr);
         if (h != INVALID_HANDLE_VALUE) {
             temporaryPath = candidate;
             return Handle(h);
         }
         code = GetLastError();
+        ForgetTemporary(path);
     }
     error = ErrorText(code);
     return kNoFile;
 }
 
+// Windows has no file without a name: OutputFile names a temporary file
+// instead, which an interruption removes and a later run clears away.
+FileHandle CreateUnnamedBeside(const QString&, QString&) { return kNoFile; }
+
+bool GiveNameToUnnamed(FileHandle, const QString&, bool& taken, QString& error) {
+    taken = false;
+    error = ErrorText(ERROR_NOT_SUPPORTED);
+    return false;
+}
+
+bool GiveTemporaryName(FileHandle, const QString&, QString&, QString& error) {
+    error = ErrorText(ERROR_NOT_SUPPORTED);
+    return false;
+}
+
 PathKind KindOfOpenFile(FileHandle file) { return KindOfHandle(Win(file)); }
 
-bool CopyPermissions(const QString& model, FileHandle file, QString& error) {
+bool CopyOwnerAndPermissions(const QString& model, FileHandle file, QString& error) {
+    PSID owner = nullptr;
+    PSID group = nullptr;
     PACL dacl = nullptr;
     PSECURITY_DESCRIPTOR descriptor = nullptr;
     const std::wstring name = SystemPath(model);
-    DWORD code = GetNamedSecurityInfoW(name.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr,
-                                       &dacl, nullptr, &descriptor);
+    DWORD code = GetNamedSecurityInfoW(name.c_str(), SE_FILE_OBJECT,
+                                       OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION |
+                                           DACL_SECURITY_INFORMATION,
+                                       &owner, &group, &dacl, nullptr, &descriptor);
     if (code == ERROR_SUCCESS) {
+        // Only an administrator may give a file away: the owner stays this
+        // user's otherwise, which is no reason to fail.
+        SetSecurityInfo(Win(file), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION | GROUP_SECURITY_INFORMATION, owner,
+                        group, nullptr, nullptr);
         SECURITY_DESCRIPTOR_CONTROL control = 0;
         DWORD revision = 0;
         GetSecurityDescriptorControl(descriptor, &control, &revision);
@@ -279,21 +482,24 @@ bool CloseFile(FileHandle file, QString& error) {
 
 bool MoveOver(const QString& from, const QString& to, QString& error) {
     const std::wstring source = SystemPath(from);
-    // The file is hidden while it is written; under its own name it is not.
-    const DWORD attributes = GetFileAttributesW(source.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_HIDDEN)) {
-        const DWORD shown = attributes & ~FILE_ATTRIBUTE_HIDDEN;
-        SetFileAttributesW(source.c_str(), shown ? shown : FILE_ATTRIBUTE_NORMAL);
-    }
     // Write-through: the new name is on the disk when this returns, as the
     // text already is.
-    if (MoveFileExW(source.c_str(), SystemPath(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    // Renamed, then forgotten: an interruption between the two finds no
+    // file under the temporary name.
+    if (MoveFileExW(source.c_str(), SystemPath(to).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        ForgetTemporary(source);
         return true;
+    }
     error = LastError();
     return false;
 }
 
-bool RemoveFile(const QString& path) { return DeleteFileW(SystemPath(path).c_str()) != 0; }
+bool RemoveFile(const QString& path) {
+    const std::wstring name = SystemPath(path);
+    const bool removed = DeleteFileW(name.c_str()) != 0;
+    ForgetTemporary(name);
+    return removed;
+}
 
 FileHandle StandardOutput() { return Handle(GetStdHandle(STD_OUTPUT_HANDLE)); }
 
@@ -348,7 +554,8 @@ qint64 ReadSome(FileHandle file, char* data, qint64 size, QString& error) {
     return -1;
 }
 
-QStringList CommandLineArguments(int, char*[]) {
+// The wide command line carries every character: nothing is undecoded.
+QStringList CommandLineArguments(int, char*[], std::vector<UndecodedArgument>&) {
     int count = 0;
     wchar_t** words = CommandLineToArgvW(GetCommandLineW(), &count);
     QStringList args;

@@ -1,5 +1,6 @@
 #include "platform/text_table.h"
 
+#include <QStringDecoder>
 #include <QStringEncoder>
 
 #include <algorithm>
@@ -69,7 +70,13 @@ QByteArrayView TextTable::Utf8(qsizetype row, int column) const {
     return {bytes_ + c.offset, static_cast<qsizetype>(c.length)};
 }
 
-QString TextTable::Text(qsizetype row, int column) const { return QString::fromUtf8(Utf8(row, column)); }
+QString TextTable::Text(qsizetype row, int column) const {
+    // Not QString::fromUtf8, which takes a leading U+FEFF for a byte-order
+    // mark and drops it: a result keeps every character.
+    QStringDecoder decode(QStringConverter::Utf8,
+                          QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+    return decode(Utf8(row, column));
+}
 
 void TextTable::Swap(qsizetype a, qsizetype b) {
     GiveUpCompaction();

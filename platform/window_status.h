@@ -22,6 +22,9 @@ public:
     virtual void SetProgressText(const QString& text) = 0;
     // True once the main window is closing: long loops end at their next yield.
     virtual bool Closing() const = 0;
+    // True while an extraction run goes on (a command started during a run
+    // works on the results found so far); a window that runs nothing says no.
+    virtual bool RunInProgress() const { return false; }
 };
 
 }  // namespace plinthor::platform

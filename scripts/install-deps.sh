@@ -14,8 +14,9 @@ packages=(
     # unrtf and hyperfine for the comparison with unrtf and the start-up
     # benchmark; ltrace for looking into start-up by hand
     libgtest-dev libgmock-dev libbenchmark-dev python3 parallel unrtf hyperfine ltrace
-    # real-window tests and screenshots
-    xvfb xauth xdotool x11-apps imagemagick
+    # real-window tests and screenshots; a window manager for the laptop-sized
+    # session, xprop to see its frames, xclip to read the clipboard
+    xvfb xauth xdotool x11-apps imagemagick openbox x11-utils xclip
     # the window benchmark's probe of the event loop from outside (_NET_WM_PING)
     python3-xlib
     # reading exported workbooks back in tests

@@ -12,12 +12,12 @@ build=build/package
 cmake --preset release -B "$build" -DCMAKE_INSTALL_PREFIX=/usr \
       -DPLINTHOR_TESTS=OFF -DPLINTHOR_BENCH=OFF >/dev/null
 version=$(sed -n 's/^set(CPACK_PACKAGE_VERSION "\(.*\)")$/\1/p' "$build/CPackConfig.cmake")
-app_id=com.example.plinthor.Plinthor
+app_id=com.tarnwick.Plinthor
 
 # Software centres show the newest release of the metainfo as the version.
-newest=$(grep -o -m1 '<release version="[^"]*"' "app/resources/$app_id.metainfo.xml" | cut -d'"' -f2)
+newest=$(grep -o -m1 '<release version="[^"]*"' app/resources/plinthor.metainfo.xml.in | cut -d'"' -f2)
 if [ "$newest" != "$version" ]; then
-    echo "package.sh: the newest release in app/resources/$app_id.metainfo.xml is $newest, not $version;" \
+    echo "package.sh: the newest release in app/resources/plinthor.metainfo.xml.in is $newest, not $version;" \
          "add a <release> for $version" >&2
     exit 1
 fi
@@ -38,7 +38,8 @@ for path in \
     ./usr/share/icons/hicolor/scalable/apps/$app_id.svg \
     ./usr/share/icons/hicolor/128x128/apps/$app_id.png \
     ./usr/share/man/man1/plinthor.1.gz \
-    ./usr/share/man/man1/plinthor-batch.1.gz; do
+    ./usr/share/man/man1/plinthor-batch.1.gz \
+    ./usr/share/doc/plinthor/copyright; do
     if ! grep -qxF "$path" <<<"$contents"; then
         echo "package.sh: $deb lacks $path" >&2
         exit 1

@@ -10,17 +10,20 @@
 // It reads the bytes once (RtfTokenizer), keeps the group state on an
 // explicit stack, and decodes 8-bit text through the code page of the current
 // font (CodePages). A converter keeps its buffers and decoders between
-// documents, so convert many files with one converter per thread. The text
-// comes back whole, or goes to a TextSink in pieces as it is produced, so a
-// large document never needs its whole text in memory.
+// documents, so convert many files with one converter per thread; nothing
+// else of one document reaches the next. The text comes back whole, as a view
+// of the converter's own buffer, or goes to a TextSink in pieces as it is
+// produced, so a large document never needs its whole text in memory.
+//
+// The converter is plain C++ and UTF-16 (char16_t) throughout: it needs no
+// Qt, and a build check keeps it so. Reading files and turning failures into
+// the program's errors is the caller's part (extract/rtf_to_text.h).
 //
 // Hostile input has named limits (group depth, \uc skip, control-word length
 // and \bin length in the tokenizer, list table sizes in rtf_lists.h, and
 // list marks of at most half the input's size in all); nothing in the input
 // can make it recurse, allocate without bound or read outside the buffer.
 #pragma once
-
-#include <QString>
 
 #include <cstddef>
 #include <memory>
@@ -57,13 +60,16 @@ struct ConvertResult {
     // Where reading stopped: after the root group's "}", at the end of a
     // truncated input, or where "{\rtf" was expected.
     std::size_t offset = 0;
-    QString text;  // empty when the text went to a TextSink
+    // The text, as a view of the converter's own buffer: valid until that
+    // converter's next conversion. Empty when the text went to a TextSink.
+    std::u16string_view text;
 
     // True when the document gave text (a truncated one included): in
     // `text`, or to the sink.
     bool HasText() const { return status == ConvertStatus::Ok || status == ConvertStatus::Truncated; }
-    // What went wrong, in words a user understands; empty when HasText().
-    QString Description() const;
+    // What went wrong, in words a user understands (ASCII); empty when
+    // HasText().
+    std::string_view Description() const;
 };
 
 class RtfConverter {
@@ -75,7 +81,9 @@ public:
     RtfConverter(const RtfConverter&) = delete;
     RtfConverter& operator=(const RtfConverter&) = delete;
 
-    // The whole text in `text`.
+    // The whole text in `text`, without a copy: the view holds until the
+    // next conversion, which also gives back the room of an unusually long
+    // text.
     ConvertResult Convert(std::string_view bytes);
     // The text to `sink`, in pieces of at most `pieceUnits`, as soon as no
     // later byte can change it; `text` stays empty. Nothing reaches the sink
@@ -88,7 +96,8 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
-// One-off conversion with a converter of the calling thread.
+// One-off conversion with a converter of the calling thread; its text holds
+// until the thread's next ConvertRtf.
 ConvertResult ConvertRtf(std::string_view bytes);
 
 }  // namespace plinthor::rtf

@@ -49,8 +49,11 @@ public:
     RtfTokenizer(const unsigned char* begin, const unsigned char* end)
         : begin_(begin), p_(begin), end_(end) {}
 
-    // The next token; false at the end of the input.
-    bool Next(Token& t);
+    // The next token; false at the end of the input. Always inlined into the
+    // interpreter's loop, which asks for every token: the compiler weighs
+    // inlining against the size of the file that holds the loop, and out of
+    // line every token goes through memory (15% of the converter's speed).
+    [[gnu::always_inline]] bool Next(Token& t);
 
     // Skips the rest of the group whose "{" was the last group start read,
     // including its "}". Escaped braces and \bin payloads do not count as

@@ -7,8 +7,10 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QScreen>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -18,11 +20,15 @@
 #include <sys/stat.h>
 
 #include <memory>
+#include <utility>
 
 #include "app/app_title.h"
 #include "app/main_window.h"
+#include "app/window_setup.h"
+#include "platform/qt_dialogs.h"
 #include "platform/yield.h"
 #include "support/main_window_harness.h"
+#include "support/when_open.h"
 
 namespace plinthor::app {
 namespace {
@@ -61,6 +67,22 @@ protected:
         return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
     }
 };
+
+// A store that cannot be written (a read-only disk; here a file where its
+// folder should be, which stops root too) would lose every change without a
+// word: the window says so once, and where.
+TEST_F(MainWindowTest, SettingsThatCannotBeKeptAreReportedOnce) {
+    WriteFile(QStringLiteral("settings"), "a file where the settings folder belongs");
+    Start();
+    Child<QLineEdit>("Text1")->setText(QStringLiteral("invoice"));
+    Child<QLineEdit>("Text2")->setText(QStringLiteral("draft"));
+    Child<QCheckBox>("Check1")->click();
+    const auto messages = dialogs_.Messages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, platform::SettingsNotKeptMessage(settingsFile_));
+    EXPECT_EQ(messages[0].title, QStringLiteral("Plinthor"));
+    EXPECT_TRUE(messages[0].text.contains(settingsFile_));
+}
 
 TEST_F(MainWindowTest, FirstStartWithoutSettings) {
     MainWindow& f = Start();
@@ -123,6 +145,47 @@ TEST_F(MainWindowTest, TheWindowFitsALaptopScreenAndItsListsUseTheRoom) {
     EXPECT_GE(header->sectionSize(header->count() - 1), f.ResultListView()->viewport()->width() - 2);
     header = f.FileListView()->horizontalHeader();
     EXPECT_GE(header->sectionSize(header->count() - 1), f.FileListView()->viewport()->width() - 2);
+}
+
+TEST(WindowSize, OpensNoLargerThanTheScreenAllowsAndNoSmallerThanItsMinimum) {
+    const QSize designed(536, 768), minimum(536, 678);
+    const struct {
+        const char* what;
+        QSize wanted, room, opens;
+    } cases[] = {
+        {"a laptop: the lists give up height", designed, {1366, 768}, {536, 720}},
+        {"a laptop with a panel", designed, {1366, 740}, {536, 692}},
+        {"a large screen: as designed", designed, {1920, 1080}, designed},
+        {"a tiny screen: no smaller than the minimum", designed, {800, 600}, minimum},
+        {"the user's size", {900, 700}, {1920, 1080}, {900, 700}},
+        {"the user's size on a smaller screen", {1900, 1000}, {1366, 768}, {1350, 720}},
+        {"the user's size below the minimum", {300, 300}, {1366, 768}, minimum},
+    };
+    for (const auto& c : cases) EXPECT_EQ(FittedClientSize(c.wanted, minimum, c.room), c.opens) << c.what;
+    EXPECT_EQ(SizeFromText(SizeText({900, 700})), QSize(900, 700));
+    for (const char* bad : {"", "900", "900,", "a,b", "0,700", "-1,5", "1,2,3"})
+        EXPECT_FALSE(SizeFromText(QString::fromLatin1(bad)).isValid()) << bad;
+}
+
+TEST_F(MainWindowTest, ALaterStartKeepsTheSizeTheUserChose) {
+    MainWindow& f = Start();
+    const QRect room = f.screen()->availableGeometry();
+    EXPECT_EQ(f.height(), std::max(f.minimumHeight(), std::min(768, room.height() - 48)));
+    EXPECT_TRUE(RawSettings().isEmpty() || !RawSettings().contains(QStringLiteral("Form1Size")))
+        << "nothing is stored until the user resizes";
+    f.resize(700, 700);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return RawSettings().contains(QStringLiteral("Form1Size=\"700,700\"")); }, 5000));
+    Restart();
+    EXPECT_EQ(form_->size(), QSize(700, 700));
+    // Larger than this screen allows: as large as it allows.
+    settings_->Write(platform::Setting::MainWindowSize, QStringLiteral("5000,5000"));
+    Restart();
+    EXPECT_EQ(form_->size(), room.size() - QSize(16, 48));
+    // A size chosen just before closing is kept too.
+    form_->resize(650, 710);
+    form_->close();
+    Restart();
+    EXPECT_EQ(form_->size(), QSize(650, 710));
 }
 
 TEST_F(MainWindowTest, TabOrderFollowsTheDesign) {
@@ -247,6 +310,29 @@ TEST_F(MainWindowTest, RemovingAndClearingDoNothingWhileBusy) {
     EXPECT_TRUE(dialogs_.shown.empty());
 }
 
+TEST_F(MainWindowTest, HomeAndEndGoToTheFirstAndLastRowOfEitherList) {
+    MainWindow& f = Start();
+    // ResultList with both columns, as a run with the source shown fills it.
+    f.ResultList().SetColumns({{QStringLiteral("Source Filename"), 3000}, {QStringLiteral("Extraction Results"), 4400}});
+    for (int i = 0; i < 50; ++i) {
+        f.FileList().AddRow(QStringLiteral("/%1.rtf").arg(i));
+        f.ResultList().AddRow(QStringLiteral("/%1.rtf").arg(i));
+        f.ResultList().SetLastSubItem(QStringLiteral("line %1").arg(i));
+    }
+    f.FileList().Flush();
+    f.ResultList().Flush();
+    for (platform::ListView* list : {f.FileListView(), f.ResultListView()}) {
+        list->SelectRow(10);
+        QTest::keyClick(list, Qt::Key_End);
+        EXPECT_EQ(list->SelectedRow(), list->Model().Count() - 1) << list->objectName().toStdString();
+        EXPECT_TRUE(list->viewport()->rect().intersects(list->visualRect(list->Model().index(list->Model().Count() - 1, 0))));
+        QTest::keyClick(list, Qt::Key_Home);
+        EXPECT_EQ(list->SelectedRow(), 0) << list->objectName().toStdString();
+        QTest::keyClick(list, Qt::Key_End, Qt::ControlModifier);
+        EXPECT_EQ(list->SelectedRow(), list->Model().Count() - 1);
+    }
+}
+
 TEST_F(MainWindowTest, DraggingRowsReordersThem) {
     MainWindow& f = Start();
     const QStringList paths{"/1.rtf", "/2.rtf", "/3.rtf", "/4.rtf"};
@@ -321,6 +407,26 @@ TEST_F(MainWindowTest, HelpBox) {
     EXPECT_EQ(dialogs_.shown[0].icon, platform::MessageIcon::None);
 }
 
+TEST_F(MainWindowTest, BoxesAndFileDialogsUseTheWindowsFontFamily) {
+    MainWindow& f = Start();
+    const QString family = QFontInfo(Button("PushButton13")->font()).family();
+    platform::QtDialogs real(&f);
+    QStringList families;
+    const auto look = [&](QWidget* box) {
+        for (QWidget* w : box->findChildren<QWidget*>())
+            if (qobject_cast<QLabel*>(w) || qobject_cast<QPushButton*>(w)) families << QFontInfo(w->font()).family();
+    };
+    plinthor::testing::WhenOpen(look);
+    real.ShowMessage(QStringLiteral("No files added."), f.AppTitle(), platform::MessageIcon::None);
+    plinthor::testing::WhenOpen(look);
+    real.InputBox(QStringLiteral("Remove results containing this text: "), f.AppTitle());
+    plinthor::testing::WhenOpen(look);
+    real.SaveFile({QStringLiteral("Save"), QStringLiteral("Text Files (*.txt)|*.txt|"), {}, dir_.path(), {}});
+    ASSERT_FALSE(families.isEmpty());
+    families.removeDuplicates();
+    EXPECT_EQ(families, QStringList{family});
+}
+
 TEST_F(MainWindowTest, SkinAndCursorFilesAreUsedWhenPresent) {
     QDir(dir_.path()).mkpath(QStringLiteral("program/x"));
     WriteFile(QStringLiteral("program/x/o.cjs"), "QPushButton { color: rgb(1, 2, 3); }");
@@ -341,6 +447,44 @@ protected:
         return WriteFile(name, "{\\rtf1\\ansi " + body + "}");
     }
 };
+
+TEST_F(RunTest, AWideWindowWidensEveryColumnInProportionUntilTheUserSetsOne) {
+    MainWindow& f = Start();
+    QTest::mouseClick(Child<QCheckBox>("Check14"), Qt::LeftButton);
+    AddFile(Rtf(QStringLiteral("a.rtf"), "one"));
+    QHeaderView* header = f.ResultListView()->horizontalHeader();
+    const auto widths = [&] { return QList<int>{header->sectionSize(0), header->sectionSize(1)}; };
+    // 3000 and 4400 twips are 200 and 293 pixels at 96 dpi; the list is 520
+    // pixels wide as designed. The source column gets its share of what the
+    // list gained; the last column takes the rest.
+    const auto shares = [&] {
+        const int room = f.ResultListView()->viewport()->width();
+        const int source = 200 + (f.ResultListView()->width() - 520) * 200 / 493;
+        return QList<int>{source, room - source};
+    };
+    // At the designed size the columns have their designed widths.
+    f.resize(f.DefaultClientSize());
+    Click("PushButton13");
+    EXPECT_EQ(widths().value(0), 200);
+    EXPECT_EQ(widths(), shares());
+
+    // 1200 pixels wide: the source path gets its share, not 200 pixels.
+    f.resize(1200, f.height());
+    EXPECT_GT(widths().value(0), 450);
+    EXPECT_EQ(widths(), shares());
+    f.resize(900, f.height());
+    EXPECT_EQ(widths(), shares());
+
+    // A width the user sets stays, whatever the window does, until the next run.
+    header->resizeSection(0, 150);
+    f.resize(1300, f.height());
+    EXPECT_EQ(header->sectionSize(0), 150);
+    EXPECT_EQ(header->sectionSize(0) + header->sectionSize(1), f.ResultListView()->viewport()->width());
+    Click("PushButton13");
+    EXPECT_EQ(widths(), shares());
+    // The file list's one column fills its list.
+    EXPECT_EQ(f.FileListView()->horizontalHeader()->sectionSize(0), f.FileListView()->viewport()->width());
+}
 
 TEST_F(RunTest, ExtractAllLinesKeepsEveryLineAsItIs) {
     MainWindow& f = Start();
@@ -572,6 +716,49 @@ TEST_F(RunTest, DoubleClickRemovesAResultButNotDuringARun) {
     const QRect rect = f.ResultListView()->visualRect(f.ResultList().index(1, 0));
     QTest::mouseDClick(f.ResultListView()->viewport(), Qt::LeftButton, {}, rect.center());
     EXPECT_EQ(Rows(f.ResultList()), (QStringList{"one", "three"}));
+}
+
+TEST_F(RunTest, CommandsDuringARunSayItWasStillGoing) {
+    MainWindow& f = Start();
+    AddFile(Rtf(QStringLiteral("a.rtf"), "one\\par two"));
+    AddFile(dir_.filePath(QStringLiteral("missing.rtf")));
+    AddFile(Rtf(QStringLiteral("c.rtf"), "three"));
+    const QString saved = dir_.filePath(QStringLiteral("so-far.txt"));
+    dialogs_.saves = {saved};
+    // While the error box of the second file is open, the user saves,
+    // exports and copies what is there, and clicks a run button again.
+    QString progressText;
+    bool once = true;
+    dialogs_.onShow = [&](const FakeDialogs::Shown&) {
+        if (!std::exchange(once, false)) return;
+        Click("PushButton6");
+        Click("PushButton12");
+        Click("PushButton18");
+        Click("PushButton13");
+        progressText = f.ProgressBar()->format();
+    };
+    Click("PushButton13");
+    const QStringList texts = [&] {
+        QStringList t;
+        for (const auto& box : dialogs_.Messages()) t << box.text;
+        return t;
+    }();
+    ASSERT_EQ(texts.size(), 4) << texts.join(u'\n').toStdString();
+    const QString soFar = QStringLiteral("The extraction was still running: the %1 holds the 2 results found so far.");
+    EXPECT_EQ(texts[1], QStringLiteral("Done.\r\r") + soFar.arg(u"file"));
+    EXPECT_EQ(texts[2], soFar.arg(u"workbook"));
+    EXPECT_EQ(texts[3], output::kCopiedMessage + QStringLiteral("\r\r") + soFar.arg(u"clipboard"));
+    EXPECT_EQ(shell_.openedDocuments.size(), 1);
+    EXPECT_EQ(clipboard_.text, QStringLiteral("one\r\ntwo\r\n"));
+    // The ignored start says why nothing started.
+    EXPECT_EQ(progressText, QStringLiteral("A run is still going: wait for its end, or press Esc to stop it"));
+    EXPECT_EQ(Rows(f.ResultList()), (QStringList{"one", "two", "three"}));
+
+    // After the run, the same commands say nothing of it.
+    dialogs_.saves = {saved};
+    dialogs_.yesNo = {true};
+    Click("PushButton6");
+    EXPECT_EQ(dialogs_.Messages().back().text, QStringLiteral("Done."));
 }
 
 TEST_F(RunTest, ASecondRunCannotStartDuringARunAndClosingEndsIt) {

@@ -9,7 +9,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QProgressBar>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 
@@ -17,6 +19,8 @@
 #include "app/between_window.h"
 #include "app/text_set_window.h"
 #include "extract/help_texts.h"
+#include "extract/run.h"
+#include "platform/yield.h"
 #include "support/main_window_harness.h"
 
 namespace plinthor::app {
@@ -199,6 +203,61 @@ TEST_F(WindowsTest, TextSetRunFillsResultsAndHidesTheWindow) {
     Click(&f, "PushButton17");
     EXPECT_EQ(dialogs_.shown[dialogs_.shown.size() - 1].text, TextSetHelpText());
     EXPECT_EQ(dialogs_.shown[dialogs_.shown.size() - 2].text, TextSetHelpText());
+}
+
+TEST_F(WindowsTest, BoxesOfTheSecondaryWindowsOpenOverThem) {
+    MainWindow& f = Start();
+    Click(&f, "PushButton13");  // the main window's own box
+    BetweenWindow& between = OpenForm2();
+    between.StartWithBox()->clear();
+    Click(&between, "PushButton4");  // X is missing
+    Click(&between, "PushButton11");
+    TextSetWindow& sets = OpenForm3();
+    dialogs_.inputs = {QStringLiteral("item")};
+    Click(&sets, "PushButton2");  // Add Item
+    AddFile(Rtf(QStringLiteral("a.rtf"), "x"));
+    AddFile(dir_.filePath(QStringLiteral("missing.rtf")));
+    sets.ItemBox()->clear();
+    Click(&sets, "PushButton4");  // no items
+    OpenForm3();
+    dialogs_.inputs = {QStringLiteral("x")};
+    Click(&sets, "PushButton2");
+    Click(&sets, "PushButton4");  // a file that cannot be converted: its error box
+    const auto box = [](const char* over, const QString& text) { return QString::fromLatin1(over) + u'|' + text.left(30); };
+    QStringList where;
+    for (const auto& shown : dialogs_.shown) where << box(qPrintable(shown.over), shown.text);
+    EXPECT_EQ(where, (QStringList{box("", kNoFilesMessage), box("Form2", kFillOutXAndYMessage),
+                                  box("Form2", BetweenHelpText()), box("Form3", QStringLiteral("Enter text:")),
+                                  box("Form3", kFillOutTextSetMessage), box("Form3", QStringLiteral("Enter text:")),
+                                  box("Form3", QStringLiteral("File not found: ") + dir_.filePath(QStringLiteral("missing.rtf")))}));
+}
+
+TEST_F(WindowsTest, BetweenRunStopsOnEscAndClosingDuringItEndsTheProgramAtOnce) {
+    MainWindow& f = Start();
+    for (int i = 1; i <= 3; ++i) AddFile(Rtf(QStringLiteral("f%1.rtf").arg(i), "<b>piece " + QByteArray::number(i) + "</b>"));
+    BetweenWindow& w = OpenForm2();
+    w.StartWithBox()->setText(QStringLiteral("<b>"));
+    w.EndWithBox()->setText(QStringLiteral("</b>"));
+    w.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+    platform::SetYieldSlice(0);
+    // Esc in the window while the first file is read.
+    bool running = false;
+    QTimer::singleShot(0, &w, [&] {
+        running = f.Running();
+        QTest::keyClick(&w, Qt::Key_Escape);
+    });
+    Click(&w, "PushButton4");
+    EXPECT_TRUE(running) << "the run never let the window handle its events";
+    EXPECT_EQ(Rows(), QStringList{"<b>piece 1"});
+    EXPECT_FALSE(f.Running());
+    EXPECT_EQ(w.MousePointer(), Pointer::Default);
+    EXPECT_EQ(f.ProgressBar()->value(), 0);
+
+    QTimer::singleShot(0, &f, [&] { f.close(); });
+    Click(&w, "PushButton4");
+    platform::SetYieldSlice(platform::kYieldSliceMs);
+    EXPECT_EQ(processEndings_, 1);
 }
 
 TEST_F(WindowsTest, ClosingTheMainWindowClosesTheOthersForReal) {

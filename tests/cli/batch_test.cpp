@@ -23,10 +23,14 @@
 
 #include "cli/batch_options.h"
 #include "cli/progress.h"
+#include "support/batch_process.h"
 #include "support/temp_files.h"
 
 namespace plinthor::cli {
 namespace {
+
+using plinthor::testing::Batch;
+using plinthor::testing::Outcome;
 
 // ------------------------------------------------------------ command line
 
@@ -97,43 +101,6 @@ TEST(BatchProgress, LineFitsTheTerminal) {
 
 // ------------------------------------------------------------ the executable
 
-struct Outcome {
-    int status = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-class Batch : public ::testing::Test {
-protected:
-    QString Write(const QString& relative, const QByteArray& bytes) {
-        return plinthor::testing::WriteFileIn(dir_, relative, bytes);
-    }
-    QString Rtf(const QString& relative, const QByteArray& body) {
-        return Write(relative, "{\\rtf1\\ansi " + body + "}");
-    }
-    static QByteArray Read(const QString& path) {
-        QFile f(path);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-    }
-    Outcome Run(const QStringList& args, const QByteArray& input = {}) {
-        QProcess p;
-        p.setWorkingDirectory(dir_.path());
-        p.start(QStringLiteral(PLINTHOR_BATCH), args);
-        p.write(input);
-        p.closeWriteChannel();
-        EXPECT_TRUE(p.waitForFinished(60000));
-        Outcome o;
-        o.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-        o.out = p.readAllStandardOutput();
-        o.err = p.readAllStandardError();
-#ifdef _WIN32
-        o.err.replace("\r\n", "\n");  // messages end their lines the Windows way there
-#endif
-        return o;
-    }
-    QTemporaryDir dir_;
-};
-
 TEST_F(Batch, MessagesAndExitStatuses) {
     const QString a = Rtf(QStringLiteral("a.rtf"), "Apple\\par pear");
     Write(QStringLiteral("empty-set.txt"), "\r\n  \r\n");
@@ -154,7 +121,9 @@ TEST_F(Batch, MessagesAndExitStatuses) {
         {{"--containing", "x"}, 2, "", "No files added.\n"},
         {{"--to-text", "out"}, 2, "", "No files added.\n"},
         {{"--files-from", "none.txt", a}, 1, "Results\t\r\nApple  \t\r\npear   \t\r\n", "none.txt: File not found"},
-        {{"--line-numbers", "2,70000", a}, 0, "Results\t\r\npear   \t\r\n", "'70000': Overflow"},
+        // Reported problems that are no file's: the results stay the window's, the status says so.
+        {{"--line-numbers", "2,70000", a}, 1, "Results\t\r\npear   \t\r\n", "'70000': Overflow"},
+        {{"--line-numbers", "1,,x,99999", a}, 1, "Results\t\r\nApple  \t\r\n", "'x'"},
         {{"--output", "no/such/folder/r.txt", a}, 3, "", "cannot write no/such/folder/r.txt"},
     };
     for (const auto& c : cases) {

@@ -109,7 +109,7 @@ TEST_F(BatchOnWindows, StandardStreamsPassEveryByteUnchanged) {
                                a.toUtf8() + "\r\n\x1a\r\n" + b.toUtf8() + "\r\n");
     EXPECT_EQ(listed.status, 1) << listed.err.constData();
     EXPECT_EQ(listed.out, QByteArray("Apple\r\npear\r\nBanana\r\n"));
-    EXPECT_TRUE(listed.err.contains("\x1a: File not found.")) << listed.err.constData();
+    EXPECT_TRUE(listed.err.contains("\\032: File not found.")) << listed.err.constData();  // escaped for a terminal
 }
 
 TEST_F(BatchOnWindows, DevicesAndPipesAreNoInputsAndWrittenIntoAsOutputs) {

@@ -17,6 +17,11 @@ const QString kTexts[] = {
     QString(QChar(u'\x01')) + QChar(u'\x1f') + QChar(u'\x7f') + QStringLiteral("end"),
     QStringLiteral("αβγ 報告 😀 \u2028 \u2029 \uFFFD"),
     QStringLiteral("=SUM(A1) <b>x</b> &amp;"),
+    // A result that starts with U+FEFF, or is only that, keeps it: it is no
+    // byte-order mark.
+    QString(QChar(0xFEFF)) + QStringLiteral("Apples"),
+    QString(QChar(0xFEFF)),
+    QString(2, QChar(0xFEFF)),
 };
 
 TEST(JsonLines, WrittenAsQtsCompactJsonWouldWriteThem) {
@@ -70,6 +75,52 @@ TEST(JsonLines, ReadsAnyValidFormOfOurObjectAndNothingElse) {
         } else {
             EXPECT_TRUE(error.contains(QString::fromUtf8(c.textOrError))) << c.line << ": " << error.toStdString();
         }
+    }
+}
+
+// Every line ParseJsonLine reads is taken byte by byte to its end; each line
+// it refuses for a byte that no line can have there is refused at that byte.
+TEST(JsonLines, APrefixIsRefusedAtItsFirstByteThatCannotBeOurs) {
+    std::vector<QByteArray> good;
+    for (const QString& text : kTexts)
+        for (const bool withSource : {false, true}) {
+            QByteArray line;
+            AppendJsonLine(line, QStringLiteral("/s"), withSource, text);
+            line.chop(1);
+            good.push_back(line);
+        }
+    good.push_back(R"(  { "text" : "a" ,  "source":"/s" }  )");
+    good.push_back(R"({"text":"\u00e9\ud83d\ude00\/"})");
+    for (const QByteArray& line : good) {
+        JsonLinePrefix prefix;
+        for (qsizetype i = 0; i < line.size(); ++i) ASSERT_TRUE(prefix.Take(line[i])) << line.constData() << " at " << i;
+        JsonLinePrefix run;
+        EXPECT_EQ(run.TakeRun(line + "\n{"), line.size()) << "stops at the line end: " << line.constData();
+    }
+    const struct {
+        QByteArray line;
+        qsizetype refusedAt;
+    } bad[] = {
+        {QByteArray(1, '\0'), 0},
+        {"x{", 0},
+        {"[\"x\"]", 0},
+        {"{text", 1},
+        {"{\"text\"=", 7},
+        {"{\"text\":1", 8},
+        {"{\"text\":\"a\x01\"}", 10},
+        {"{\"text\":\"\\q\"}", 10},
+        {"{\"text\":\"\\u12g4\"}", 13},
+        {"{\"text\":\"a\"} x", 13},
+        {"{\"text\":\"a\";", 11},
+    };
+    for (const auto& c : bad) {
+        JsonLinePrefix prefix;
+        qsizetype refused = -1;
+        for (qsizetype i = 0; i < c.line.size() && refused < 0; ++i)
+            if (!prefix.Take(c.line[i])) refused = i;
+        EXPECT_EQ(refused, c.refusedAt) << c.line.constData();
+        JsonLinePrefix run;
+        EXPECT_EQ(run.TakeRun(c.line), c.refusedAt) << c.line.constData();
     }
 }
 

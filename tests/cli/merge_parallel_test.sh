@@ -13,14 +13,25 @@ cd "$work"
 
 # Twelve documents: lines repeated within and across files, letter case,
 # tabs and quotes, pieces between <b> and </b> across line breaks, and one
-# path in the list that is missing.
+# path in the list that is missing. Two more whose results start with
+# U+FEFF, one of them a result that is only U+FEFF: a character of the
+# result, which no part of the way may take for a byte-order mark.
 for i in $(seq 1 12); do
     printf '{\\rtf1\\ansi Apple pie %s\\par apple pie\\par Say "hi"\\tab there\\par <b>bold %s\\par still</b> tail\\par I, lost, was passing by\\par common line\\par}' \
         $((i % 4)) "$i" >"doc$i.rtf"
     echo "$work/doc$i.rtf" >>list.txt
     [ "$i" -eq 6 ] && echo "$work/missing.rtf" >>list.txt
+    if [ "$i" -eq 4 ]; then
+        printf '{\\rtf1\\ansi \\u-257?}' >bom-only.rtf
+        echo "$work/bom-only.rtf" >>list.txt
+    fi
+    if [ "$i" -eq 9 ]; then
+        printf '{\\rtf1\\ansi \\u-257?Apple marked <b>\\u-257?\\par \\u-257?</b>\\par \\u-257?\\par apple pie}' >bom.rtf
+        echo "$work/bom.rtf" >>list.txt
+    fi
 done
-# Thirteen paths: four parts of four, four, four and one.
+# Fifteen paths: four parts of four, four, four and three; one part starts
+# with the result that is only U+FEFF.
 
 workbook_cells() {  # the cells of every sheet, in order
     python3 - "$1" <<'PY'

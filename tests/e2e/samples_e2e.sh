@@ -112,7 +112,8 @@ printf 'not taken' >"$work/opened/notes.txt"
 pids+=($!)
 timeout 20 xdotool search --sync --name '^Plinthor$' >/dev/null
 sleep 0.7
-click 268 335                       # Extract All Lines
+# It opens at the size it was left at, 1366 x 680.
+click 268 $((335 - 44))             # Extract All Lines
 for _ in $(seq 100); do [ -s "$PLINTHOR_TEST_DUMP_RESULTS" ] && break; sleep 0.1; done
 expected=$(printf '%s\n' "from the file" "from the folder")
 actual=$(cat "$PLINTHOR_TEST_DUMP_RESULTS" 2>/dev/null || true)

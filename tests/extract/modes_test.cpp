@@ -225,7 +225,7 @@ TEST(Between, GetTextBetweenCases) {
               QStringList{QStringLiteral("remove=") + kBetweenHtmlAddress + u'"'});
 }
 
-TEST(Between, RunAddsNonEmptyPiecesWithoutYielding) {
+TEST(Between, RunAddsNonEmptyPiecesAndYieldsLikeTheOtherRuns) {
     FakeRun host;
     host.Add(QStringLiteral("/a.rtf"), QStringLiteral("<b>one</b> <b></b> <b>two</b>"));
     host.Add(QStringLiteral("/b.rtf"), QStringLiteral("<b>one</b>"));
@@ -233,14 +233,39 @@ TEST(Between, RunAddsNonEmptyPiecesWithoutYielding) {
     ListModel results;
     RunBetween(host.On(results), {true, true}, QStringLiteral("<B>"), QStringLiteral("</b>"));
     EXPECT_EQ(Rows(results), (QStringList{"/a.rtf|<b>one", "/a.rtf|<b>", "/a.rtf|<b>two"}));
-    EXPECT_EQ(host.yields, 0);
-    EXPECT_EQ(host.unyieldingConverts, 3);
+    // Once per file and once per piece; the window keeps handling its events
+    // while a file is converted.
+    EXPECT_EQ(host.yields, 3 + 4);
+    EXPECT_EQ(host.unyieldingConverts, 0);
     EXPECT_EQ(host.errors, QStringList{"126: File not found."});
     // The progress resets after every file.
     EXPECT_EQ(host.positions, (QList<int>{33, 0, 67, 0, 100, 0}));
     RunBetween(host.On(results), {}, QStringLiteral("x"), QString());
     EXPECT_EQ(host.messages.back(), QStringLiteral("Fill out starting text (or character) and fill out ending text (or character)."));
     EXPECT_EQ(results.Count(), 3);
+}
+
+TEST(Between, EscStopsAfterTheFileAndXAndYAreReadForEveryFile) {
+    FakeRun host;
+    for (const char* name : {"/1.rtf", "/2.rtf", "/3.rtf"})
+        host.Add(QString::fromLatin1(name), QStringLiteral("<b>bold</b> <i>italic</i>"));
+    QString x = QStringLiteral("<b>"), y = QStringLiteral("</b>");
+    // The user types other texts while the first file's pieces are added:
+    // the next files use them.
+    host.onYield = [&](int n) {
+        if (n == 2) x = QStringLiteral("<i>"), y = QStringLiteral("</i>");
+    };
+    ListModel results;
+    RunBetween(host.On(results), {}, [&] { return x; }, [&] { return y; });
+    EXPECT_EQ(Rows(results), (QStringList{"<b>bold", "<i>italic", "<i>italic"}));
+
+    host.onYield = nullptr;
+    host.converted = 0;
+    host.positions.clear();
+    host.stopAfterFiles = 2;  // Esc while the second file is read
+    RunBetween(host.On(results), {}, QStringLiteral("<b>"), QStringLiteral("</b>"));
+    EXPECT_EQ(Rows(results), (QStringList{"<b>bold", "<b>bold"}));
+    EXPECT_EQ(host.positions, (QList<int>{33, 0, 67, 0}));  // and the display is idle
 }
 
 // ---------------------------------------------------------------- text sets

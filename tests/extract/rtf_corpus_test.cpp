@@ -15,7 +15,7 @@
 
 #include <map>
 
-#include "extract/rtf/rtf_to_text.h"
+#include "extract/rtf_to_text.h"
 
 namespace plinthor {
 namespace {

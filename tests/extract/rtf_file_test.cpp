@@ -22,7 +22,7 @@
 #endif
 
 #include "extract/rtf/rtf_converter.h"
-#include "extract/rtf/rtf_to_text.h"
+#include "extract/rtf_to_text.h"
 #include "support/piece_collector.h"
 
 namespace plinthor {

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStringView>
 
 #include "extract/rtf/rtf_converter.h"
 
@@ -31,7 +32,7 @@ QString StatusName(ConvertStatus s) {
 
 // Shows control characters, so a failing comparison says where CR, LF or a
 // tab went missing.
-std::string Visible(const QString& s) {
+std::string Visible(QStringView s) {
     QString v;
     for (const QChar c : s) {
         if (c == u'\r') v += QStringLiteral("\\r");
@@ -67,7 +68,7 @@ TEST_P(Golden, ConvertsToExpectedText) {
         const QString expected = QString::fromUtf8(ReadAll(base + QStringLiteral(".txt")));
         EXPECT_EQ(Visible(r.text), Visible(expected));
     } else {
-        EXPECT_FALSE(r.Description().isEmpty());
+        EXPECT_FALSE(r.Description().empty());
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStringView>
 
 #include <memory>
 #include <string>
@@ -102,7 +103,7 @@ TEST(RtfLimits, HostileInputStaysBounded) {
         SCOPED_TRACE(c.name);
         const ConvertResult r = ConvertExact(c.rtf);
         EXPECT_EQ(static_cast<int>(r.status), static_cast<int>(c.status));
-        EXPECT_EQ(r.text, c.text);
+        EXPECT_EQ(QStringView(r.text), c.text);
     }
 }
 
@@ -114,14 +115,14 @@ TEST(RtfLimits, ListMarksStayProportionalToTheInput) {
     const std::string rtf = ListDocument(level, "\\ls1 " + Repeat("\\\n", kParagraphs));
     const ConvertResult r = ConvertExact(rtf);
     ASSERT_EQ(r.status, ConvertStatus::Ok);
-    EXPECT_TRUE(r.text.startsWith(QStringLiteral("mmmdccclxxxviii.mmmdccclxxxviii.mmmdccclxxxviii.mmmdccclxxxviii.\t\r\n")));
-    EXPECT_LE(r.text.size(), 2 * kParagraphs + static_cast<qsizetype>(rtf.size() / 2));
+    EXPECT_TRUE(QStringView(r.text).startsWith(QStringLiteral("mmmdccclxxxviii.mmmdccclxxxviii.mmmdccclxxxviii.mmmdccclxxxviii.\t\r\n")));
+    EXPECT_LE(QStringView(r.text).size(), 2 * kParagraphs + static_cast<qsizetype>(rtf.size() / 2));
 }
 
 TEST(RtfLimits, ZeroBytesAreRefusedWithADescription) {
     const ConvertResult r = ConvertExact("");
     EXPECT_EQ(static_cast<int>(r.status), static_cast<int>(ConvertStatus::Empty));
-    EXPECT_FALSE(r.Description().isEmpty());
+    EXPECT_FALSE(r.Description().empty());
 }
 
 TEST(RtfLimits, OffsetTellsWhereReadingStopped) {
@@ -157,9 +158,9 @@ TEST(RtfTruncation, EveryPrefixOfRealDocumentsConverts) {
                 EXPECT_EQ(r.status, ConvertStatus::Truncated) << cut;
             }
             if (r.HasText()) {
-                EXPECT_LE(r.text.size(), static_cast<qsizetype>(4 * cut + 16));
+                EXPECT_LE(QStringView(r.text).size(), static_cast<qsizetype>(4 * cut + 16));
             }
-            previous = r.text;
+            previous = QStringView(r.text).toString();
         }
         EXPECT_EQ(ConvertExact(bytes).status, ConvertStatus::Ok);
         EXPECT_FALSE(previous.isEmpty());

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStringView>
 
 #include <stdexcept>
 #include <string>
@@ -40,8 +41,8 @@ void ExpectPiecesMakeTheWhole(std::string_view bytes, const std::string& what) {
         SCOPED_TRACE(what + ", pieces of " + std::to_string(units));
         EXPECT_EQ(r.status, expected.status);
         EXPECT_EQ(r.offset, expected.offset);
-        EXPECT_TRUE(r.text.isEmpty());
-        ASSERT_EQ(sink.Joined(), expected.text);
+        EXPECT_TRUE(r.text.empty());
+        ASSERT_EQ(sink.Joined(), QStringView(expected.text));
         EXPECT_EQ(sink.Fault(units), "");
     }
 }
@@ -93,7 +94,7 @@ TEST(RtfSink, ALongDocumentArrivesInBoundedPieces) {
     ASSERT_EQ(converter.Convert(rtf, sink).status, ConvertStatus::Ok);
     EXPECT_GT(sink.pieces.size(), 10u);
     EXPECT_EQ(sink.Fault(kDefaultPieceUnits), "");
-    EXPECT_EQ(sink.Joined(), converter.Convert(rtf).text);
+    EXPECT_EQ(sink.Joined(), QStringView(converter.Convert(rtf).text));
 }
 
 TEST(RtfSink, ASinkThatThrowsLeavesTheConverterUsable) {
@@ -107,7 +108,7 @@ TEST(RtfSink, ASinkThatThrowsLeavesTheConverterUsable) {
     EXPECT_THROW(converter.Convert(rtf, refusing), std::runtime_error);
     PieceCollector sink;
     EXPECT_EQ(converter.Convert(rtf, sink).status, ConvertStatus::Ok);
-    EXPECT_EQ(sink.Joined(), converter.Convert(rtf).text);
+    EXPECT_EQ(sink.Joined(), QStringView(converter.Convert(rtf).text));
     EXPECT_EQ(sink.Joined().size(), 202);
 }
 

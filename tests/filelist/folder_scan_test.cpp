@@ -3,6 +3,10 @@
 
 #include <QFile>
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -199,6 +203,38 @@ TEST(FolderScan, AFolderThatCannotBeListedIsDroppedAndAFileThatCannotBeOpenedIsS
     t.Mode(QString(), 0755);
     ASSERT_TRUE(locked);
     EXPECT_TRUE(locked->isEmpty()) << locked->join(u' ').toStdString();
+}
+
+// Names the system's encoding cannot carry, and paths longer than the
+// system opens, cannot be taken: the window's walk passes them by as the
+// description says; a caller that asks hears of each, with its reason.
+TEST(FolderScan, WhatCannotBeTakenIsToldToWhoeverAsks) {
+    TempTree t;
+    t.File(QStringLiteral("ok.rtf"));
+    const QByteArray root = QFile::encodeName(t.Root());
+    for (const char* name : {"/bad\xff.rtf", "/other\xe9.doc"}) {
+        const int fd = open((root + name).constData(), O_WRONLY | O_CREAT, 0644);
+        ASSERT_GE(fd, 0);
+        close(fd);
+    }
+    ASSERT_EQ(mkdir((root + "/sub\xe9").constData(), 0755), 0);
+
+    EXPECT_EQ(Relative(t, TakenFiles(t.Root(), QStringLiteral("*.rtf"))), QStringList{u"ok.rtf"_qs});
+    std::vector<std::pair<QByteArray, QString>> skipped;
+    ScanHooks hooks;
+    hooks.skipped = [&](const QByteArray& path, const QString& reason) { skipped.emplace_back(path, reason); };
+    EXPECT_EQ(Relative(t, TakenFiles(t.Root(), QStringLiteral("*.rtf"), hooks)), QStringList{u"ok.rtf"_qs});
+    std::sort(skipped.begin(), skipped.end());
+    const std::vector<std::pair<QByteArray, QString>> expected{
+        {root + "/bad\xff.rtf", kNameNotInEncoding},
+        {root + "/sub\xe9/", kNameNotInEncoding},
+    };
+    EXPECT_EQ(skipped, expected);
+    // (Paths too long for the system: tests/cli/batch_safety_test.cpp.)
+    // The temporary folder cannot remove names it cannot decode.
+    unlink((root + "/bad\xff.rtf").constData());
+    unlink((root + "/other\xe9.doc").constData());
+    rmdir((root + "/sub\xe9").constData());
 }
 
 TEST(FolderScan, YieldsPerFolderAndStopsWhenAbandoned) {

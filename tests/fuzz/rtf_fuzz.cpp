@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "extract/rtf/rtf_converter.h"
@@ -18,10 +19,10 @@ public:
     void Append(std::u16string_view piece) override {
         if (piece.empty() || piece.size() > maxUnits) std::abort();
         if (piece.back() >= 0xD800 && piece.back() <= 0xDBFF) std::abort();
-        text += QStringView(piece);
+        text += piece;
     }
     std::size_t maxUnits = 0;
-    QString text;
+    std::u16string text;
 };
 
 }  // namespace
@@ -30,13 +31,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static plinthor::rtf::RtfConverter converter;
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     const auto r = converter.Convert(bytes);
-    const QString& t = r.text;
-    if (static_cast<std::size_t>(t.size()) > 4 * size + 16) std::abort();
-    for (qsizetype i = 0; i < t.size(); ++i) {
-        const char16_t u = t[i].unicode();
+    const std::u16string_view t = r.text;
+    if (t.size() > 4 * size + 16) std::abort();
+    for (std::size_t i = 0; i < t.size(); ++i) {
+        const char16_t u = t[i];
         if (u == 0) std::abort();
         if (u >= 0xD800 && u <= 0xDBFF) {
-            if (i + 1 >= t.size() || t[i + 1].unicode() < 0xDC00 || t[i + 1].unicode() > 0xDFFF) std::abort();
+            if (i + 1 >= t.size() || t[i + 1] < 0xDC00 || t[i + 1] > 0xDFFF) std::abort();
             ++i;
         } else if (u >= 0xDC00 && u <= 0xDFFF) {
             std::abort();

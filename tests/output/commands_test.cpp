@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <csignal>
 
@@ -260,6 +261,30 @@ TEST_F(OutputCommandsTest, SaveOverAnExistingFileOnlyWhenTheUserSaysYes) {
     }
 }
 
+// Saving over one of the input files would replace it with its own results:
+// refused, whatever path names it.
+TEST_F(OutputCommandsTest, SavingOverAnInputIsRefused) {
+    Plain({u"result"_qs});
+    const QString input = Path(u"in1.rtf"_qs);
+    WriteFileBytes(input, "{\\rtf1 Apple}");
+    const QString link = Path(u"link.txt"_qs), hard = Path(u"hard.rtf"_qs);
+    ASSERT_TRUE(QFile::link(input, link));
+    ASSERT_EQ(::link(QFile::encodeName(input).constData(), QFile::encodeName(hard).constData()), 0);
+    files_.AddRow(Path(u"other.rtf"_qs));
+    files_.AddRow(input);
+    for (const QString& path : {input, link, hard, Path(u"sub/../in1.rtf"_qs)}) {
+        QDir().mkpath(Path(u"sub"_qs));
+        dialogs_.shown.clear();
+        dialogs_.saves.push_back(path);
+        Commands().SaveResultsAsTextFile();
+        EXPECT_EQ(Shown(), (std::vector<std::pair<Kind, QString>>{{Kind::Save, u"Save"_qs},
+                                                                  {Kind::Message, OutputIsAnInputMessage(path)}}))
+            << path.toStdString();
+        EXPECT_EQ(ReadFileBytes(input), "{\\rtf1 Apple}");
+    }
+    EXPECT_TRUE(busyChanges_.empty());
+}
+
 TEST_F(OutputCommandsTest, CancellingTheSaveDialogDoesNothing) {
     Plain({u"x"_qs});
     dialogs_.saves.push_back(QString());
@@ -447,7 +472,8 @@ TEST_F(OutputCommandsTest, EveryExportOpensANewWorkbook) {
 
 TEST_F(OutputCommandsTest, WorkbooksOlderThanADayGoAtStartUp) {
     QDir().mkpath(WorkbookFolder());
-    const QString old = WorkbookFolder() + u"/Results-old.xlsx"_qs, recent = WorkbookFolder() + u"/Results-new.xlsx"_qs;
+    const QString old = WorkbookFolder() + u"/Results-2026-01-02-030405.xlsx"_qs,
+                  recent = WorkbookFolder() + u"/Results-2026-01-02-030405-2.xlsx"_qs;
     WriteFileBytes(old, "PK");
     WriteFileBytes(recent, "PK");
     const QDateTime now = QFileInfo(recent).lastModified();
@@ -456,6 +482,49 @@ TEST_F(OutputCommandsTest, WorkbooksOlderThanADayGoAtStartUp) {
     RemoveOldWorkbooks(now.addSecs(24 * 3600 + 60));
     EXPECT_FALSE(QFile::exists(old));
     EXPECT_FALSE(QFile::exists(recent));
+}
+
+// The clean-up removes only what the exports made: a workbook the user
+// saved there from the spreadsheet program stays, and a linked folder is
+// never followed to the user's own files.
+TEST_F(OutputCommandsTest, WorkbookCleanUpRemovesOnlyTheExportsOwnFiles) {
+    const QString folder = WorkbookFolder();
+    QDir().mkpath(folder);
+    const struct {
+        const char* name;
+        bool removed;
+    } cases[] = {
+        {"Results-2026-01-02-030405.xlsx", true},
+        {"Results-2026-01-02-030405-17.xlsx", true},
+        {"Budget2023.xlsx", false},
+        {"Results-2026-01-02-030405.xlsx.bak", false},
+        {"Results-2026-01-02-0304.xlsx", false},
+        {"Results-2026-01-02-030405-.xlsx", false},
+        {"Results-2026-01-02-030405-x.xlsx", false},
+        {"Results-Taxes.xlsx", false},
+        {"results-2026-01-02-030405.xlsx", false},
+    };
+    for (const auto& c : cases) WriteFileBytes(folder + u'/' + QString::fromUtf8(c.name), "PK");
+    // A link of the exports' own form, to a file of the user's: the link is
+    // not the exports' file, and the user's file stays.
+    const QString documents = Path(u"Documents"_qs);
+    QDir().mkpath(documents);
+    WriteFileBytes(documents + u"/Taxes.xlsx"_qs, "PK");
+    ASSERT_TRUE(QFile::link(documents + u"/Taxes.xlsx"_qs, folder + u"/Results-2026-01-02-030406.xlsx"_qs));
+    RemoveOldWorkbooks(QDateTime::currentDateTime().addDays(2));
+    for (const auto& c : cases)
+        EXPECT_EQ(QFile::exists(folder + u'/' + QString::fromUtf8(c.name)), !c.removed) << c.name;
+    EXPECT_TRUE(QFileInfo(folder + u"/Results-2026-01-02-030406.xlsx"_qs).isSymLink());
+    EXPECT_EQ(ReadFileBytes(documents + u"/Taxes.xlsx"_qs), "PK");
+
+    // The folder itself a link to the user's documents.
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+    WriteFileBytes(documents + u"/Results-2026-01-02-030405.xlsx"_qs, "PK");
+    ASSERT_TRUE(QFile::link(documents, folder));
+    RemoveOldWorkbooks(QDateTime::currentDateTime().addDays(2));
+    EXPECT_EQ(QDir(documents).entryList(QDir::Files),
+              (QStringList{u"Results-2026-01-02-030405.xlsx"_qs, u"Taxes.xlsx"_qs}));
+    QFile::remove(folder);
 }
 
 TEST_F(OutputCommandsTest, AWorkbookThatCannotBeShownSaysWhereItIs) {

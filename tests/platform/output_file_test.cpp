@@ -3,8 +3,10 @@
 // incomplete behind and the old file as it was.
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -74,7 +76,7 @@ TEST_F(OutputFileTest, PiecesOfAnySizeArriveWholeAndInOrder) {
     const QByteArray bytes = Pattern(3 * OutputFile::kBufferSize + 123);
     for (const qsizetype piece : {qsizetype{1}, qsizetype{1000}, OutputFile::kBufferSize - 1, OutputFile::kBufferSize,
                                   OutputFile::kBufferSize + 1, bytes.size()}) {
-        for (const auto mode : {OutputFile::Mode::Replace, OutputFile::Mode::Direct}) {
+        for (const auto mode : {OutputFile::Mode::Replace, OutputFile::Mode::ReplaceUnsynced}) {
             const QString path = Path(QStringLiteral("out.txt"));
             OutputFile file = OutputFile::Open(path, mode);
             ASSERT_TRUE(file.IsOpen()) << file.ErrorDescription().toStdString();
@@ -102,7 +104,7 @@ TEST_F(OutputFileTest, ARegularFileIsReplacedWholeAndKeepsItsPermissions) {
     EXPECT_EQ(ReadFileBytes(path), "old contents");
     const QStringList during = Entries();
     ASSERT_EQ(during.size(), 2) << during.join(u' ').toStdString();
-    EXPECT_TRUE(during[0].startsWith(u".r.txt."_qs));
+    EXPECT_TRUE(during[0].startsWith(u".plinthor-"_qs) && during[0].endsWith(u".r.txt"_qs)) << during[0].toStdString();
     EXPECT_EQ(LinkStatus(Path(during[0])).st_mode & 07777, 0640u);
 
     ASSERT_TRUE(file.Commit());
@@ -117,10 +119,122 @@ TEST_F(OutputFileTest, ARegularFileIsReplacedWholeAndKeepsItsPermissions) {
     EXPECT_EQ(LinkStatus(fresh).st_mode & 07777, NewFileMode());
 }
 
+// A new file has no name until it is whole, where the system has such files:
+// nothing half-written to see, nothing for SIGKILL to leave behind. A file
+// that appears under its name meanwhile is replaced as any other.
+TEST_F(OutputFileTest, ANewFileTakesItsNameOnlyWhenWhole) {
+    for (const bool appears : {false, true}) {
+        const QString path = Path(QStringLiteral("new.txt"));
+        QFile::remove(path);
+        OutputFile file = OutputFile::Open(path, OutputFile::Mode::ReplaceUnsynced);
+        ASSERT_TRUE(file.IsOpen());
+        EXPECT_FALSE(file.TargetIdentity());
+        ASSERT_TRUE(file.Write(Pattern(100000)));
+        EXPECT_TRUE(Entries().isEmpty()) << Entries().join(u' ').toStdString();
+        if (appears) WriteFileBytes(path, "made meanwhile");
+        ASSERT_TRUE(file.Commit()) << file.ErrorDescription().toStdString();
+        EXPECT_EQ(ReadFileBytes(path), Pattern(100000)) << appears;
+        EXPECT_EQ(LinkStatus(path).st_mode & 07777, NewFileMode());
+        EXPECT_EQ(Entries(), QStringList{u"new.txt"_qs}) << appears;
+    }
+    // A library that writes by name gets a named one.
+    OutputFile named = OutputFile::OpenWithNamedTemporary(Path(QStringLiteral("book.xlsx")));
+    ASSERT_TRUE(named.IsOpen());
+    EXPECT_TRUE(QFileInfo(named.TemporaryPath()).fileName().startsWith(u".plinthor-"_qs));
+    EXPECT_TRUE(QFileInfo::exists(named.TemporaryPath()));
+}
+
+TEST_F(OutputFileTest, ALibraryWritesTheReleasedTemporaryByNameAndCommitPutsItInPlace) {
+    const QString path = Path(QStringLiteral("book.xlsx"));
+    WriteFileBytes(path, "old contents");
+    OutputFile named = OutputFile::OpenWithNamedTemporary(path);
+    ASSERT_TRUE(named.Write("given first, "));
+    ASSERT_TRUE(named.ReleaseToWriterByName()) << named.ErrorDescription().toStdString();
+    EXPECT_TRUE(named.IsOpen());
+    EXPECT_FALSE(named.Write("x")) << "the library has the file now";
+    EXPECT_EQ(ReadFileBytes(named.TemporaryPath()), "given first, ");
+    QFile library(named.TemporaryPath());
+    ASSERT_TRUE(library.open(QIODevice::Append));
+    library.write("then by name");
+    library.close();
+    EXPECT_EQ(ReadFileBytes(path), "old contents");
+    ASSERT_TRUE(named.Commit()) << named.ErrorDescription().toStdString();
+    EXPECT_EQ(ReadFileBytes(path), "given first, then by name");
+    EXPECT_EQ(Entries(), QStringList{u"book.xlsx"_qs});
+
+    OutputFile cancelled = OutputFile::OpenWithNamedTemporary(path);
+    ASSERT_TRUE(cancelled.ReleaseToWriterByName());
+    cancelled.Cancel();
+    EXPECT_EQ(Entries(), QStringList{u"book.xlsx"_qs}) << "a released temporary file is still removed";
+}
+
+TEST_F(OutputFileTest, AReplacedFileKeepsItsOwnerAndIsANewFile) {
+    if (geteuid() != 0) GTEST_SKIP() << "giving a file to another user needs root";
+    const QString path = Path(QStringLiteral("owned.txt"));
+    const QString other = Path(QStringLiteral("hard-link.txt"));
+    WriteFileBytes(path, "old contents");
+    ASSERT_EQ(chown(Local(path).constData(), 65534, 65534), 0);
+    ASSERT_EQ(chmod(Local(path).constData(), 0640), 0);
+    ASSERT_EQ(::link(Local(path).constData(), Local(other).constData()), 0);
+    OutputFile file = OutputFile::Open(path);
+    ASSERT_TRUE(file.Write("new") && file.Commit()) << file.ErrorDescription().toStdString();
+    const struct stat st = LinkStatus(path);
+    EXPECT_EQ(st.st_uid, 65534u);
+    EXPECT_EQ(st.st_gid, 65534u);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    // A new file: the other name keeps the old one.
+    EXPECT_EQ(ReadFileBytes(other), "old contents");
+    EXPECT_EQ(ReadFileBytes(path), "new");
+}
+
+// What SIGKILL or a crash leaves behind is removed by a later run once it is
+// a day old; nothing else in the folder is touched.
+TEST_F(OutputFileTest, OldLeftoversBesideTheTargetAreRemoved) {
+    const QString sub = Path(QStringLiteral("leftovers"));
+    ASSERT_TRUE(QDir().mkpath(sub));
+    const QDateTime twoDaysAgo = QDateTime::currentDateTime().addDays(-2);
+    const auto age = [&](const QString& name, const QDateTime& when) {
+        const QString path = sub + u'/' + name;
+        const timespec times[2] = {{when.toSecsSinceEpoch(), 0}, {when.toSecsSinceEpoch(), 0}};
+        ASSERT_EQ(utimensat(AT_FDCWD, Local(path).constData(), times, AT_SYMLINK_NOFOLLOW), 0) << name.toStdString();
+    };
+    const struct {
+        const char* name;
+        bool old;
+        bool removed;
+    } cases[] = {
+        {".plinthor-Ab3dE9.out.txt", true, true},
+        {".plinthor-zzzzzz.other.xlsx", true, true},
+        {".plinthor-Ab3dE9.young.txt", false, false},  // a run may still be writing it
+        {".plinthor-Ab3dE.short.txt", true, false},
+        {".plinthor-Ab3dE9-out.txt", true, false},
+        {".plinthor-Ab_dE9.out.txt", true, false},
+        {"plinthor-Ab3dE9.out.txt", true, false},
+        {".plinthor-Ab3dE9.", true, false},
+        {"notes.txt", true, false},
+    };
+    for (const auto& c : cases) {
+        WriteFileBytes(sub + u'/' + QString::fromUtf8(c.name), "x");
+        age(QString::fromUtf8(c.name), c.old ? twoDaysAgo : QDateTime::currentDateTime());
+    }
+    // Neither a folder nor a link of that name is ever removed.
+    ASSERT_TRUE(QDir().mkpath(sub + u"/.plinthor-Folder.x"_qs));
+    ASSERT_EQ(symlink("notes.txt", Local(sub + u"/.plinthor-Linked.x"_qs).constData()), 0);
+    age(u".plinthor-Linked.x"_qs, twoDaysAgo);
+
+    OutputFile file = OutputFile::Open(sub + u"/out.txt"_qs);
+    ASSERT_TRUE(file.Write("x") && file.Commit());
+    QStringList expected{u".plinthor-Folder.x"_qs, u".plinthor-Linked.x"_qs, u"out.txt"_qs};
+    for (const auto& c : cases)
+        if (!c.removed) expected << QString::fromUtf8(c.name);
+    expected.sort();
+    EXPECT_EQ(Entries(u"leftovers"_qs), expected);
+}
+
 TEST_F(OutputFileTest, CancelOrDestructionLeavesTheOldFileAndNoTrace) {
     const QString path = Path(QStringLiteral("r.txt"));
     WriteFileBytes(path, "old contents");
-    for (const auto mode : {OutputFile::Mode::Replace, OutputFile::Mode::Direct}) {
+    for (const auto mode : {OutputFile::Mode::Replace, OutputFile::Mode::ReplaceUnsynced}) {
         for (const bool cancel : {true, false}) {
             const QString target = mode == OutputFile::Mode::Replace ? path : Path(QStringLiteral("direct.txt"));
             {
@@ -192,7 +306,7 @@ TEST_F(OutputFileTest, APathThatCannotBeAFileIsRefusedWithItsReason) {
         {QString(), u"No such file or directory"_qs},
     };
     for (const auto& c : cases) {
-        for (const auto mode : {OutputFile::Mode::Replace, OutputFile::Mode::Direct}) {
+        for (const auto mode : {OutputFile::Mode::Replace, OutputFile::Mode::ReplaceUnsynced}) {
             OutputFile file = OutputFile::Open(c.path, mode);
             EXPECT_FALSE(file.IsOpen()) << c.path.toStdString();
             EXPECT_EQ(file.ErrorDescription(), c.description);
@@ -209,7 +323,7 @@ TEST_F(OutputFileTest, ANamedPipeIsWrittenIntoAndStaysAPipe) {
     const QString path = Path(QStringLiteral("pipe"));
     ASSERT_EQ(mkfifo(Local(path).constData(), 0600), 0);
     const QByteArray text = Pattern(300000);  // more than the pipe holds
-    for (const auto mode : {OutputFile::Mode::Replace, OutputFile::Mode::Direct}) {
+    for (const auto mode : {OutputFile::Mode::Replace, OutputFile::Mode::ReplaceUnsynced}) {
         plinthor::testing::PipeReader reader(path);
         ASSERT_TRUE(reader.IsReading());
         OutputFile file = OutputFile::Open(path, mode);
@@ -258,7 +372,7 @@ TEST_F(OutputFileTest, ADeviceIsWrittenIntoAndStaysADevice) {
         {*full, 7, 300000, u"No space left on device"_qs},  // fails on a write
     };
     for (const auto& c : cases) {
-        for (const auto mode : {OutputFile::Mode::Replace, OutputFile::Mode::Direct}) {
+        for (const auto mode : {OutputFile::Mode::Replace, OutputFile::Mode::ReplaceUnsynced}) {
             OutputFile file = OutputFile::Open(c.path, mode);
             ASSERT_TRUE(file.IsOpen()) << file.ErrorDescription().toStdString();
             const bool written = WriteInPieces(file, Pattern(c.bytes), 5000) && file.Commit();
@@ -307,7 +421,7 @@ void ExpectFailedWritesLeaveNothing(const QString& folder, const QString& descri
     } cases[] = {
         {"old.txt", OutputFile::Mode::Replace},
         {"new.txt", OutputFile::Mode::Replace},
-        {"new.txt", OutputFile::Mode::Direct},
+        {"new.txt", OutputFile::Mode::ReplaceUnsynced},
     };
     for (const auto& c : cases) {
         if (before) before();

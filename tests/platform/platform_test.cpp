@@ -2,7 +2,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QFile>
-#include <QMessageBox>
+#include <QTimer>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -10,6 +10,7 @@
 #include "platform/dialogs.h"
 #include "platform/error_trap.h"
 #include "platform/list_model.h"
+#include "platform/message_box.h"
 #include "platform/qt_dialogs.h"
 #include "platform/settings_store.h"
 #include "platform/text_table.h"
@@ -70,6 +71,19 @@ TEST(ListModel, TheViewGetsTheBeginningOfALongText) {
     EXPECT_TRUE(shown.startsWith(QStringLiteral("αβxxx")));
     EXPECT_EQ(shown.back(), QChar(0x2026));
     EXPECT_EQ(model.Text(0), line);  // every output reads the whole text
+}
+
+// U+FEFF at the start of a result is a character like any other, not a
+// byte-order mark to drop: every output reads it back.
+TEST(TextTable, KeepsALeadingZeroWidthNoBreakSpace) {
+    const QString bom(QChar(0xFEFF));
+    TextTable table;
+    for (const QString& text : {bom + QStringLiteral("Apples"), bom, bom + bom, QStringLiteral("a") + bom}) {
+        table.Append(text);
+        table.SetLastSecond(text);
+        EXPECT_EQ(table.Text(table.RowCount() - 1, 0), text);
+        EXPECT_EQ(table.Text(table.RowCount() - 1, 1), text);
+    }
 }
 
 TEST(TextTable, GivesTheMemoryOfRemovedRowsBackInStepsAndReadsRightBetweenThem) {
@@ -187,17 +201,25 @@ TEST(OpenDialog, SelectionAndBufferLimit) {
     } catch (const DialogError& e) {
         EXPECT_EQ(e.Number(), kErrorBufferTooSmall);
     }
-    EXPECT_EQ(QtNameFilters(QStringLiteral("RTF Files (*.rtf)|*.rtf|")), QStringList{QStringLiteral("RTF Files (*.rtf)")});
+    EXPECT_EQ(QtNameFilters(QStringLiteral("RTF Files (*.rtf)|*.rtf|")),
+              QStringList{QStringLiteral("RTF Files (*.rtf) (*.rtf)")});
     EXPECT_EQ(QtNameFilters(QStringLiteral("Text|*.txt;*.csv|")), QStringList{QStringLiteral("Text (*.txt *.csv)")});
+#ifndef Q_OS_WIN
+    EXPECT_EQ(QtNameFilters(QStringLiteral("Text Files (*.txt)|*.txt|All Files (*.*)|*.*|")),
+              (QStringList{QStringLiteral("Text Files (*.txt) (*.txt)"), QStringLiteral("All Files (*.*) (*)")}));
+#endif
 }
 
 TEST(MessageBoxes, AreWideEnoughForTheirTitle) {
     // A title bar needs the title's width and room for its buttons.
     const QString title = QStringLiteral("Plinthor - Extract Lines Containing These Text Sets and more");
-    QMessageBox box(QMessageBox::NoIcon, title, QStringLiteral("Done."), QMessageBox::Ok);
-    FitTitle(box);
-    box.show();
-    EXPECT_GE(box.width(), box.fontMetrics().horizontalAdvance(title) + 100);
+    MessageBox box(nullptr, MessageIcon::None, title, QStringLiteral("Done."));
+    box.AddButton(QStringLiteral("OK"), QDialog::Accepted, QStyle::SP_DialogOkButton);
+    QTimer::singleShot(0, &box, [&] {
+        EXPECT_GE(box.width(), box.fontMetrics().horizontalAdvance(title) + 100);
+        box.accept();
+    });
+    box.exec();
 }
 
 TEST(ErrorTrap, ShowsTheBoxAndGoesOn) {

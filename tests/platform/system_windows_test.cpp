@@ -27,8 +27,6 @@ using plinthor::testing::WriteFileBytes;
 
 std::wstring Wide(const QString& path) { return QDir::toNativeSeparators(path).toStdWString(); }
 
-DWORD Attributes(const QString& path) { return GetFileAttributesW(Wide(path).c_str()); }
-
 QByteArray Pattern(qsizetype size) {
     QByteArray bytes(size, Qt::Uninitialized);
     for (qsizetype i = 0; i < size; ++i) bytes[i] = static_cast<char>('a' + (i * 7 + i / 26) % 26);
@@ -84,7 +82,7 @@ protected:
     QTemporaryDir dir_;
 };
 
-TEST_F(SystemWindows, ARegularFileIsReplacedWholeFromAHiddenFileBesideIt) {
+TEST_F(SystemWindows, ARegularFileIsReplacedWholeFromATemporaryFileBesideIt) {
     const QString path = Path(u"r.txt"_qs);
     WriteFileBytes(path, "old contents");
     const QByteArray text = Pattern(200000);
@@ -94,13 +92,15 @@ TEST_F(SystemWindows, ARegularFileIsReplacedWholeFromAHiddenFileBesideIt) {
     EXPECT_EQ(ReadFileBytes(path), "old contents");
     const QStringList during = Entries();
     ASSERT_EQ(during.size(), 2) << during.join(u' ').toStdString();
-    EXPECT_TRUE(during[0].startsWith(u".r.txt."_qs));
-    EXPECT_TRUE(Attributes(Path(during[0])) & FILE_ATTRIBUTE_HIDDEN);
+    EXPECT_TRUE(during[0].startsWith(u".plinthor-"_qs) && during[0].endsWith(u".r.txt"_qs)) << during[0].toStdString();
+    // A library that writes a file only by its name can open it again.
+    QFile again(Path(during[0]));
+    EXPECT_TRUE(again.open(QIODevice::ReadWrite)) << again.errorString().toStdString();
+    again.close();
 
     ASSERT_TRUE(file.Commit()) << file.ErrorDescription().toStdString();
     EXPECT_EQ(ReadFileBytes(path), text);
     EXPECT_EQ(Entries(), QStringList{u"r.txt"_qs});
-    EXPECT_FALSE(Attributes(path) & FILE_ATTRIBUTE_HIDDEN) << "the file shows under its own name";
 
     {
         OutputFile cancelled = OutputFile::Open(path);
@@ -108,6 +108,31 @@ TEST_F(SystemWindows, ARegularFileIsReplacedWholeFromAHiddenFileBesideIt) {
     }
     EXPECT_EQ(ReadFileBytes(path), text);
     EXPECT_EQ(Entries(), QStringList{u"r.txt"_qs});
+}
+
+TEST_F(SystemWindows, ALibraryThatWantsTheTemporaryFileForItselfGetsItOnceReleased) {
+    // As the workbook library's zip writer opens it: by name, shared with
+    // nobody.
+    const QString path = Path(u"book.xlsx"_qs);
+    OutputFile named = OutputFile::OpenWithNamedTemporary(path);
+    ASSERT_TRUE(named.IsOpen()) << named.ErrorDescription().toStdString();
+    const std::wstring temporary = Wide(named.TemporaryPath());
+    const auto openAlone = [&] {
+        return CreateFileW(temporary.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    };
+    HANDLE library = openAlone();
+    EXPECT_EQ(library, INVALID_HANDLE_VALUE) << "held by the output until released";
+    if (library != INVALID_HANDLE_VALUE) CloseHandle(library);
+    ASSERT_TRUE(named.ReleaseToWriterByName()) << named.ErrorDescription().toStdString();
+    library = openAlone();
+    ASSERT_NE(library, INVALID_HANDLE_VALUE) << GetLastError();
+    DWORD written = 0;
+    ASSERT_TRUE(WriteFile(library, "PK zip", 6, &written, nullptr));
+    CloseHandle(library);
+    ASSERT_TRUE(named.Commit()) << named.ErrorDescription().toStdString();
+    EXPECT_EQ(ReadFileBytes(path), "PK zip");
+    EXPECT_EQ(Entries(), QStringList{u"book.xlsx"_qs});
 }
 
 TEST_F(SystemWindows, NamesBeyondTheAnsiCodePageAndPathsBeyondMaxPath) {
@@ -143,7 +168,7 @@ TEST_F(SystemWindows, NamesBeyondTheAnsiCodePageAndPathsBeyondMaxPath) {
 TEST_F(SystemWindows, DevicesAndPipesAreWrittenIntoAndNeverReplaced) {
     for (const QString& device : {u"NUL"_qs, Path(u"nul.txt"_qs)}) {
         EXPECT_EQ(LookAtPath(device).kind, PathKind::Device) << device.toStdString();
-        for (const auto mode : {OutputFile::Mode::Replace, OutputFile::Mode::Direct}) {
+        for (const auto mode : {OutputFile::Mode::Replace, OutputFile::Mode::ReplaceUnsynced}) {
             OutputFile file = OutputFile::Open(device, mode);
             ASSERT_TRUE(file.IsOpen()) << file.ErrorDescription().toStdString();
             EXPECT_TRUE(file.Write(Pattern(300000)) && file.Commit()) << file.ErrorDescription().toStdString();
@@ -254,7 +279,7 @@ TEST(SystemWindowsFullDisk, AWriteThatDoesNotFitLeavesTheOldFileAndNothingElse) 
     WriteFileBytes(old, "old contents");
     for (const auto& [name, mode] : {std::pair{"old.txt", OutputFile::Mode::Replace},
                                      std::pair{"new.txt", OutputFile::Mode::Replace},
-                                     std::pair{"new.txt", OutputFile::Mode::Direct}}) {
+                                     std::pair{"new.txt", OutputFile::Mode::ReplaceUnsynced}}) {
         OutputFile file = OutputFile::Open(folder + u'\\' + QString::fromUtf8(name), mode);
         ASSERT_TRUE(file.IsOpen()) << name << ": " << file.ErrorDescription().toStdString();
         bool written = true;

@@ -1,13 +1,16 @@
 // A scripted Dialogs for tests: answers come from queues the test fills,
-// and every box shown is recorded. An unanswered question fails the test.
+// and every box shown is recorded, with the window it opens over. An
+// unanswered question fails the test.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <QStringList>
+#include <QWidget>
 
 #include <deque>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "platform/dialogs.h"
@@ -22,6 +25,9 @@ public:
         QString text;
         QString title;
         platform::MessageIcon icon = platform::MessageIcon::None;
+        // The object name of the window it opens over, for boxes asked for
+        // through Over(); empty for the window the fake itself stands for.
+        QString over;
     };
 
     std::vector<Shown> shown;
@@ -38,14 +44,14 @@ public:
     std::function<void(const Shown&)> onShow;
 
     void ShowMessage(const QString& text, const QString& title, platform::MessageIcon icon) override {
-        Record({Kind::Message, text, title, icon});
+        Record(Kind::Message, text, title, icon);
     }
     // How the check box of the next boxes that offer one is left (ticked
     // once a true is taken); unticked when nothing is queued.
     std::deque<bool> ticks;
     bool ShowMessageWithCheckBox(const QString& text, const QString& title, platform::MessageIcon icon,
                                  const QString& checkBox) override {
-        Record({Kind::Message, text, title, icon});
+        Record(Kind::Message, text, title, icon);
         checkBoxes << checkBox;
         if (ticks.empty()) return false;
         const bool ticked = ticks.front();
@@ -55,12 +61,12 @@ public:
     QStringList checkBoxes;  // the check box texts offered
     void ShowMessageWithCopy(const QString& text, const QString& title, platform::MessageIcon icon,
                              const QString& copyText) override {
-        Record({Kind::Message, text, title, icon});
+        Record(Kind::Message, text, title, icon);
         copyTexts << copyText;
     }
     QStringList copyTexts;  // what each box's copy button would copy
     bool AskYesNo(const QString& text, const QString& title, platform::MessageIcon icon) override {
-        Record({Kind::YesNo, text, title, icon});
+        Record(Kind::YesNo, text, title, icon);
         if (yesNo.empty()) {
             ADD_FAILURE() << "unexpected question: " << text.toStdString();
             return false;
@@ -70,12 +76,12 @@ public:
         return answer;
     }
     QString InputBox(const QString& prompt, const QString& title) override {
-        Record({Kind::Input, prompt, title, platform::MessageIcon::None});
+        Record(Kind::Input, prompt, title, platform::MessageIcon::None);
         return Take(inputs, "input box");
     }
     QStringList OpenFiles(const platform::OpenFileRequest& request) override {
         lastOpen = request;
-        Record({Kind::Open, request.title, request.title, platform::MessageIcon::None});
+        Record(Kind::Open, request.title, request.title, platform::MessageIcon::None);
         if (opens.empty()) {
             ADD_FAILURE() << "unexpected open dialog";
             return {};
@@ -86,14 +92,16 @@ public:
     }
     QString SaveFile(const platform::SaveFileRequest& request) override {
         lastSave = request;
-        Record({Kind::Save, request.title, request.title, platform::MessageIcon::None});
+        Record(Kind::Save, request.title, request.title, platform::MessageIcon::None);
         return Take(saves, "save dialog");
     }
     QString PickFolder(const QString& instruction, const QString& startFolder) override {
         lastFolderStart = startFolder;
-        Record({Kind::Folder, instruction, QString(), platform::MessageIcon::None});
+        Record(Kind::Folder, instruction, QString(), platform::MessageIcon::None);
         return Take(folders, "folder picker");
     }
+
+    std::unique_ptr<platform::Dialogs> Over(QWidget* window) override;
 
     std::vector<Shown> Messages() const {
         std::vector<Shown> m;
@@ -103,9 +111,10 @@ public:
     }
 
 private:
-    void Record(const Shown& s) {
-        shown.push_back(s);
-        if (onShow) onShow(s);
+    friend class FakeDialogsOver;
+    void Record(Kind kind, const QString& text, const QString& title, platform::MessageIcon icon) {
+        shown.push_back({kind, text, title, icon, over_});
+        if (onShow) onShow(shown.back());
     }
     static QString Take(std::deque<QString>& q, const char* what) {
         if (q.empty()) {
@@ -116,6 +125,63 @@ private:
         q.pop_front();
         return v;
     }
+    QString over_;  // while a box of another window is asked for
 };
+
+// The same script and record, for the boxes of one window.
+class FakeDialogsOver final : public platform::Dialogs {
+public:
+    FakeDialogsOver(FakeDialogs& all, QString window) : all_(all), window_(std::move(window)) {}
+
+private:
+    // Runs `f` with the boxes it asks for recorded as this window's.
+    template <class F>
+    auto Ask(F&& f) {
+        struct Restore {
+            FakeDialogs& all;
+            QString outer;
+            ~Restore() { all.over_ = outer; }
+        } restore{all_, all_.over_};
+        all_.over_ = window_;
+        return f();
+    }
+
+public:
+    void ShowMessage(const QString& text, const QString& title, platform::MessageIcon icon) override {
+        return Ask([&] { all_.ShowMessage(text, title, icon); });
+    }
+    bool ShowMessageWithCheckBox(const QString& text, const QString& title, platform::MessageIcon icon,
+                                 const QString& checkBox) override {
+        return Ask([&] { return all_.ShowMessageWithCheckBox(text, title, icon, checkBox); });
+    }
+    void ShowMessageWithCopy(const QString& text, const QString& title, platform::MessageIcon icon,
+                             const QString& copyText) override {
+        return Ask([&] { all_.ShowMessageWithCopy(text, title, icon, copyText); });
+    }
+    bool AskYesNo(const QString& text, const QString& title, platform::MessageIcon icon) override {
+        return Ask([&] { return all_.AskYesNo(text, title, icon); });
+    }
+    QString InputBox(const QString& prompt, const QString& title) override {
+        return Ask([&] { return all_.InputBox(prompt, title); });
+    }
+    QStringList OpenFiles(const platform::OpenFileRequest& request) override {
+        return Ask([&] { return all_.OpenFiles(request); });
+    }
+    QString SaveFile(const platform::SaveFileRequest& request) override {
+        return Ask([&] { return all_.SaveFile(request); });
+    }
+    QString PickFolder(const QString& instruction, const QString& startFolder) override {
+        return Ask([&] { return all_.PickFolder(instruction, startFolder); });
+    }
+    std::unique_ptr<platform::Dialogs> Over(QWidget* window) override { return all_.Over(window); }
+
+private:
+    FakeDialogs& all_;
+    QString window_;
+};
+
+inline std::unique_ptr<platform::Dialogs> FakeDialogs::Over(QWidget* window) {
+    return std::make_unique<FakeDialogsOver>(*this, window->objectName());
+}
 
 }  // namespace plinthor::testing

@@ -1,4 +1,4 @@
-#include "extract/rtf/rtf_to_text.h"
+#include "extract/rtf_to_text.h"
 
 #include <algorithm>
 #include <cstring>
@@ -53,22 +53,11 @@ private:
     platform::ReadableFile file_;
 };
 
-// Keeps the text of ConvertToView.
-class TextCollector : public rtf::TextSink {
-public:
-    explicit TextCollector(std::u16string& text) : text_(text) {}
-    void Append(std::u16string_view piece) override { text_.append(piece); }
-
-private:
-    std::u16string& text_;
-};
-
 }  // namespace
 
 class RtfFileConverter::Buffer {
 public:
     rtf::RtfConverter converter;
-    std::u16string text;  // ConvertToView's
 
     // Reads the whole file into the reused buffer.
     std::string_view Read(const QString& path) {
@@ -126,10 +115,13 @@ std::string_view RtfFileConverter::Read(const QString& path) {
 
 void RtfFileConverter::Finish(const rtf::ConvertResult& result) {
     buffer_->Trim();
-    if (!result.HasText()) throw ConversionError(result.Description());
+    if (!result.HasText()) {
+        const std::string_view description = result.Description();
+        throw ConversionError(QString::fromUtf8(description.data(), static_cast<qsizetype>(description.size())));
+    }
 }
 
-QString RtfFileConverter::Convert(const QString& path) {
+std::u16string_view RtfFileConverter::ConvertWhole(const QString& path) {
     const std::string_view bytes = Read(path);
     rtf::ConvertResult result;
     try {
@@ -139,7 +131,16 @@ QString RtfFileConverter::Convert(const QString& path) {
         throw ConversionError(QStringLiteral("There is not enough memory to convert the file."));
     }
     Finish(result);
-    return std::move(result.text);
+    return result.text;
+}
+
+QString RtfFileConverter::Convert(const QString& path) {
+    const std::u16string_view text = ConvertWhole(path);
+    try {
+        return QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size()));
+    } catch (const std::bad_alloc&) {
+        throw ConversionError(QStringLiteral("There is not enough memory to convert the file."));
+    }
 }
 
 void RtfFileConverter::Convert(const QString& path, rtf::TextSink& sink) {
@@ -154,16 +155,6 @@ void RtfFileConverter::Convert(const QString& path, rtf::TextSink& sink) {
     Finish(result);
 }
 
-std::u16string_view RtfFileConverter::ConvertToView(const QString& path) {
-    // The previous view is given up now, so an unusually long text's room
-    // can go back.
-    constexpr std::size_t kKeepUnits = std::size_t{16} << 20;
-    if (buffer_->text.capacity() > kKeepUnits) buffer_->text = std::u16string();
-    buffer_->text.clear();
-    TextCollector collector(buffer_->text);
-    Convert(path, collector);
-    return buffer_->text;
-}
-
+std::u16string_view RtfFileConverter::ConvertToView(const QString& path) { return ConvertWhole(path); }
 
 }  // namespace plinthor

@@ -5,6 +5,9 @@
 // or prints. A named pipe, a socket or a device is refused without ever
 // waiting on it. The text comes back whole, or goes to a TextSink as it is
 // produced.
+//
+// It is the converter's edge to the rest of the program: extract/rtf knows
+// neither Qt nor files, so the path, the QString and the errors are met here.
 #pragma once
 
 #include <QString>
@@ -35,25 +38,27 @@ public:
     RtfFileConverter(const RtfFileConverter&) = delete;
     RtfFileConverter& operator=(const RtfFileConverter&) = delete;
 
-    // The document's text, paragraphs separated by CR LF. Throws
-    // ConversionError. A truncated document gives the text read so far.
+    // The document's text, paragraphs separated by CR LF, in a QString of
+    // its own (the one copy of the text). Throws ConversionError. A
+    // truncated document gives the text read so far.
     QString Convert(const QString& path);
     // The same text to `sink` in pieces as it is produced, so the whole text
     // is never held. Throws ConversionError; a failure found before any text
     // (missing, not a regular file, unreadable, empty, not RTF) sends nothing.
     void Convert(const QString& path, rtf::TextSink& sink);
-    // The same text without a copy of its own: valid until the next call on
-    // this converter. Nothing is allocated once the buffers are large enough.
+    // The same text without a copy: a view of the converter's own buffer,
+    // valid until the next call on this converter. Nothing is allocated once
+    // the buffers are large enough.
     std::u16string_view ConvertToView(const QString& path);
-
 
 private:
     class Buffer;
     std::string_view Read(const QString& path);
+    // The whole text, or a ConversionError.
+    std::u16string_view ConvertWhole(const QString& path);
     void Finish(const rtf::ConvertResult& result);
 
     std::unique_ptr<Buffer> buffer_;
 };
-
 
 }  // namespace plinthor
