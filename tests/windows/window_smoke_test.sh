@@ -32,6 +32,7 @@ export DISPLAY=":$(cat "$work/display")"
 openbox >"$work/openbox.log" 2>&1 &
 pids+=($!)
 export PLINTHOR_TEST_DUMP_RESULTS="$work/rows.txt"
+export PLINTHOR_TEST_DUMP_LAYOUT="$work/layout.txt"
 
 status=0
 fail() { echo "FAILED: $*"; status=1; }
@@ -45,17 +46,22 @@ pids+=($!)
 window=$(timeout 60 xdotool search --sync --onlyvisible --name '^Plinthor$' | head -n1)
 shown=$(awk -v a="$started" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.2f", b - a }')
 echo "the window is up $shown s after the start"
-sleep 1
-click() { xdotool mousemove --window "$window" "$1" "$2" click 1; }
+for _ in $(seq 100); do [ -s "$PLINTHOR_TEST_DUMP_LAYOUT" ] && break; sleep 0.1; done
+# Where the window put each control, whatever its size on this screen.
+click() {  # objectName
+    local x y
+    read -r x y < <(awk -v name="$1" '$1 == name { print $2, $3 }' "$PLINTHOR_TEST_DUMP_LAYOUT")
+    [ -n "$x" ] || { fail "no control $1 in the window"; return; }
+    xdotool mousemove "$x" "$y" click 1
+}
 
-# Positions in the window's client area, from the designed layout.
-click 400 230                       # Load Sample/Example Files
+click PushButton23                  # Load Sample/Example Files
 sleep 1.5
 xdotool key Escape                  # "open the folder?" No
 sleep 0.5
-click 60 298                        # Remove duplicate results
+click Check1                        # Remove duplicate results
 sleep 0.3
-click 268 335                       # Extract All Lines
+click PushButton13                  # Extract All Lines
 for _ in $(seq 150); do [ -s "$PLINTHOR_TEST_DUMP_RESULTS" ] && break; sleep 0.1; done
 rows=$(wc -l <"$PLINTHOR_TEST_DUMP_RESULTS" 2>/dev/null || echo 0)
 [ "$rows" -gt 10 ] || fail "Extract All Lines gave $rows rows"
@@ -65,8 +71,9 @@ grep -qxF 'Subject: Mooring invoice 2024-0117 and the spring berth plan' "$PLINT
 if xdotool search --onlyvisible --name '^Application Error$' >/dev/null 2>&1; then fail "an error box is up"; fi
 echo "Extract All Lines on the samples: $rows rows"
 sleep 0.5
-eval "$(xdotool getwindowgeometry --shell "$window")"
-import -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" "$out/window-smoke.png"
+# The window with its frame, as the window manager shows it.
+frame=$(xwininfo -id "$window" -tree | awk '/Parent window id:/ { print $4; exit }')
+import -window "${frame:-$window}" "$out/window-smoke.png"
 
 # Every setting is written when it changes, so they are in the registry
 # while the window is still open.
