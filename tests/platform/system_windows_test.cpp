@@ -53,7 +53,11 @@ public:
     const QString& Path() const { return path_; }
     void StartReading() {
         reader_ = std::thread([this] {
-            if (!ConnectNamedPipe(pipe_, nullptr) && GetLastError() != ERROR_PIPE_CONNECTED) return;
+            // A writer may come, write and go before this waits for it: what
+            // it wrote is still there to read.
+            if (!ConnectNamedPipe(pipe_, nullptr) && GetLastError() != ERROR_PIPE_CONNECTED &&
+                GetLastError() != ERROR_NO_DATA)
+                return;
             char chunk[4096];
             DWORD got = 0;
             while (ReadFile(pipe_, chunk, sizeof chunk, &got, nullptr) && got > 0) received_.append(chunk, got);
