@@ -134,6 +134,16 @@ TEST_F(BatchOnWindows, DevicesAndPipesAreNoInputsAndWrittenIntoAsOutputs) {
               (QStringList{u"a.rtf"_qs, u"out"_qs}));
 }
 
+TEST_F(BatchOnWindows, AnOutputThatIsAnInputIsRefusedHoweverItIsSpelled) {
+    const QString a = Rtf(u"Letter.rtf"_qs, "Apple");
+    for (const QString& output : {u"LETTER.RTF"_qs, u".\\letter.rtf"_qs, QDir::fromNativeSeparators(a)}) {
+        const Outcome o = Run({"-o", output, a});
+        EXPECT_EQ(o.status, 2) << output.toStdString();
+        EXPECT_TRUE(o.err.contains("output is one of the inputs")) << o.err.constData();
+        EXPECT_EQ(plinthor::testing::ReadFileBytes(a), "{\\rtf1\\ansi Apple}") << output.toStdString();
+    }
+}
+
 // A folder on a file system too small for the texts: set by the Windows
 // test run (scripts/test-windows.sh mounts one), else skipped.
 TEST_F(BatchOnWindows, AFullDiskLeavesNoPartialFiles) {

@@ -274,6 +274,44 @@ TEST_F(SystemWindows, FileAttributesAreTheRealOnes) {
     EXPECT_EQ(FileAttributes(QString()), -1);
 }
 
+TEST_F(SystemWindows, OneFileHasOneIdentityHoweverItIsSpelled) {
+    const QString file = Path(u"Letter.rtf"_qs);
+    WriteFileBytes(file, "x");
+    WriteFileBytes(Path(u"other.rtf"_qs), "x");
+    const std::optional<FileIdentity> id = IdentityOf(file);
+    ASSERT_TRUE(id);
+    for (const QString& spelling : {Path(u"LETTER.RTF"_qs), Path(u"letter.rtf"_qs), QDir::fromNativeSeparators(file),
+                                    Path(u"sub\\..\\Letter.rtf"_qs), Path(u".\\Letter.rtf"_qs)})
+        EXPECT_EQ(IdentityOf(spelling), id) << spelling.toStdString();
+    EXPECT_NE(IdentityOf(Path(u"other.rtf"_qs)), id);
+    EXPECT_FALSE(IdentityOf(Path(u"missing.rtf"_qs)));
+    EXPECT_FALSE(IdentityOf(u"NUL"_qs));
+    EXPECT_EQ(LookAtPath(file).identity, id);
+}
+
+TEST_F(SystemWindows, OldFilesGoOnlyWhenTheyAreOursOldAndFiles) {
+    const QDateTime now = QDateTime::currentDateTime();
+    const auto age = [&](const QString& name, int days) {
+        const QString path = Path(name);
+        const HANDLE h = CreateFileW(Wide(path).c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                     nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE) << name.toStdString();
+        const qint64 ticks = (now.addDays(-days).toMSecsSinceEpoch() + 11644473600000LL) * 10000;
+        FILETIME time{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
+        EXPECT_TRUE(SetFileTime(h, nullptr, nullptr, &time));
+        CloseHandle(h);
+    };
+    for (const char* name : {".plinthor-abc123.old.txt", ".plinthor-xyz789.new.txt", "old-but-the-users.txt"})
+        WriteFileBytes(Path(QString::fromLatin1(name)), "x");
+    ASSERT_TRUE(QDir(dir_.path()).mkdir(u".plinthor-fol123.folder"_qs));
+    age(u".plinthor-abc123.old.txt"_qs, 2);
+    age(u"old-but-the-users.txt"_qs, 2);
+    age(u".plinthor-fol123.folder"_qs, 2);
+    RemoveOldFilesIn(dir_.path(), false, IsTemporaryName, now.addDays(-1));
+    EXPECT_EQ(Entries(), (QStringList{u".plinthor-fol123.folder"_qs, u".plinthor-xyz789.new.txt"_qs,
+                                      u"old-but-the-users.txt"_qs}));
+}
+
 // A folder on a file system too small for the test's text: set by the
 // Windows test run (scripts/test-windows.sh mounts one), else skipped.
 TEST(SystemWindowsFullDisk, AWriteThatDoesNotFitLeavesTheOldFileAndNothingElse) {
