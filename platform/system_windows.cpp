@@ -182,12 +182,16 @@ void ForgetTemporary(const std::wstring& path) {
 }
 
 // Ctrl+C, Ctrl+Break, the console window closed, the user logging off, the
-// system shutting down: the temporary files go, and the next handler (the
-// system's) ends the process as it would have.
-BOOL WINAPI OnInterruption(DWORD) {
-    const std::lock_guard lock(gTemporariesLock);
-    for (const std::wstring& path : Temporaries()) DeleteFileW(path.c_str());
-    Temporaries().clear();
+// system shutting down: the temporary files go, and the process ends as it
+// would have: for Ctrl+C and Ctrl+Break with the status Windows' own handler
+// gives (Wine's gives 0), otherwise by the system once this returns.
+BOOL WINAPI OnInterruption(DWORD event) {
+    {
+        const std::lock_guard lock(gTemporariesLock);
+        for (const std::wstring& path : Temporaries()) DeleteFileW(path.c_str());
+        Temporaries().clear();
+    }
+    if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT) ExitProcess(STATUS_CONTROL_C_EXIT);
     return FALSE;
 }
 

@@ -144,6 +144,51 @@ TEST_F(BatchOnWindows, AnOutputThatIsAnInputIsRefusedHoweverItIsSpelled) {
     }
 }
 
+// Ctrl+C in the console the program runs in, once its output has a
+// temporary file: the earlier file stays, no temporary file is left, and
+// the program ends with Ctrl+C's status. The POSIX twin, with signals, is in
+// batch_safety_test.cpp.
+TEST_F(BatchOnWindows, CtrlCLeavesTheEarlierFileAndNoTemporaryFile) {
+    QByteArray body;
+    for (int i = 0; i < 200000; ++i) body += "line " + QByteArray::number(i) + "\\par ";
+    const QString big = Rtf(u"big.rtf"_qs, body);
+    const QString output = Native(u"out.txt"_qs);
+    plinthor::testing::WriteFileBytes(output, "earlier");
+    // The test's own console, which the program shares; Ctrl+C reaches
+    // every process on it, so this one ignores it meanwhile.
+    FreeConsole();
+    ASSERT_TRUE(AllocConsole()) << GetLastError();
+    std::wstring command = (u"\""_qs + QStringLiteral(PLINTHOR_BATCH) + u"\" -q --format text -o \""_qs + output +
+                            u"\" \""_qs + big + u"\" \""_qs + big + u"\" \""_qs + big + u"\""_qs)
+                               .toStdWString();
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    ASSERT_TRUE(CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                               &process));
+    const auto temporaries = [&] {
+        return QDir(dir_.path()).entryList({u".plinthor-*"_qs}, QDir::Files | QDir::Hidden | QDir::System);
+    };
+    bool writing = false;
+    for (int i = 0; i < 500 && !writing; ++i) {
+        writing = !temporaries().isEmpty();
+        if (!writing) Sleep(10);
+    }
+    SetConsoleCtrlHandler(nullptr, TRUE);
+    EXPECT_TRUE(writing) << "no temporary file while the program ran";
+    EXPECT_TRUE(GenerateConsoleCtrlEvent(CTRL_C_EVENT, 0)) << GetLastError();
+    EXPECT_EQ(WaitForSingleObject(process.hProcess, 60000), WAIT_OBJECT_0);
+    DWORD status = 0;
+    GetExitCodeProcess(process.hProcess, &status);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    SetConsoleCtrlHandler(nullptr, FALSE);
+    FreeConsole();
+    EXPECT_EQ(status, static_cast<DWORD>(STATUS_CONTROL_C_EXIT));
+    EXPECT_EQ(plinthor::testing::ReadFileBytes(output), "earlier");
+    EXPECT_TRUE(temporaries().isEmpty()) << temporaries().join(u' ').toStdString();
+}
+
 // A folder on a file system too small for the texts: set by the Windows
 // test run (scripts/test-windows.sh mounts one), else skipped.
 TEST_F(BatchOnWindows, AFullDiskLeavesNoPartialFiles) {
