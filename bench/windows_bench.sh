@@ -30,19 +30,22 @@ wine_run() { "$root/scripts/wine-run.sh" "$windows" "$@"; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# Best of RUNS: "seconds peak-KB" of the command.
+# Best of RUNS: "seconds peak-KB" of the command (the wall clock from the
+# shell, the peak from /usr/bin/time).
 measure() {
-    local best="" line
+    local best="" line start seconds
     for ((r = 0; r < runs; r++)); do
-        /usr/bin/time -o "$work/time" -f "%e %M" "$@" >/dev/null 2>&1 || true
-        line=$(tail -n 1 "$work/time")
+        start=$EPOCHREALTIME
+        /usr/bin/time -o "$work/time" -f "%M" "$@" >/dev/null 2>&1 || true
+        seconds=$(awk -v a="$start" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.4f", b - a }')
+        line="$seconds $(tail -n 1 "$work/time")"
         if [ -z "$best" ] || awk -v a="${line%% *}" -v b="${best%% *}" 'BEGIN { exit !(a < b) }'; then best=$line; fi
     done
     echo "$best"
 }
 row() {  # name "linux-seconds KB" "windows-seconds KB" MB
     awk -v n="$1" -v ls="${2%% *}" -v lk="${2##* }" -v ws="${3%% *}" -v wk="${3##* }" -v mb="$4" 'BEGIN {
-        printf "%-34s Linux %7.2f s %7.1f MB/s %6.1f MB peak | Windows under Wine %7.2f s %7.1f MB/s %6.1f MB peak | %.2fx\n",
+        printf "%-24s Linux %7.3f s %7.1f MB/s %6.1f MB peak | Windows under Wine %7.3f s %7.1f MB/s %6.1f MB peak | %.2fx\n",
             n, ls, (ls > 0 ? mb / ls : 0), lk / 1024, ws, (ws > 0 ? mb / ws : 0), wk / 1024, (ls > 0 ? ws / ls : 0) }'
 }
 both() {  # name MB command-arguments...
