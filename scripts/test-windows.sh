@@ -15,10 +15,13 @@ cmake --build --preset release --target plinthor-batch
 cmake --preset windows-release -DPLINTHOR_LINUX_BATCH="$PWD/build/release/cli/plinthor-batch" >/dev/null
 cmake --build --preset windows-release
 
-# A fresh prefix for this run; the runner makes it on first use.
+# Fresh prefixes for this run (the window test has one of its own); the
+# runner makes them on first use.
 export PLINTHOR_WINEPREFIX=$PWD/build/wine-prefix
-if [ -d "$PLINTHOR_WINEPREFIX" ]; then WINEPREFIX=$PLINTHOR_WINEPREFIX wineserver -k 2>/dev/null || true; fi
-rm -rf "$PLINTHOR_WINEPREFIX" "$PLINTHOR_WINEPREFIX.lock"
+for prefix in "$PLINTHOR_WINEPREFIX" "$PLINTHOR_WINEPREFIX-window"; do
+    if [ -d "$prefix" ]; then WINEPREFIX=$prefix wineserver -k 2>/dev/null || true; fi
+    rm -rf "$prefix" "$prefix.lock"
+done
 
 # A file system too small for the full-disk tests, where one can be made
 # (mounting needs root); without it they say why they skipped.

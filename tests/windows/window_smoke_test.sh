@@ -14,7 +14,10 @@ app=$(realpath "$1")
 out=$2
 mkdir -p "$out"
 run=("$root/scripts/wine-run.sh")
-export WINEPREFIX=${PLINTHOR_WINEPREFIX:-$root/build/wine-prefix}
+# A prefix of its own, whose Wine processes start on this test's display:
+# in the test run's prefix they may have started without one.
+export PLINTHOR_WINEPREFIX=${PLINTHOR_WINEPREFIX:-$root/build/wine-prefix}-window
+export WINEPREFIX=$PLINTHOR_WINEPREFIX
 
 work=$(mktemp -d -t plinthor-window-XXXXXX)
 pids=()
@@ -43,7 +46,11 @@ fail() { echo "FAILED: $*"; status=1; }
 started=$EPOCHREALTIME
 "${run[@]}" "$app" >"$work/app.log" 2>&1 &
 pids+=($!)
-window=$(timeout 60 xdotool search --sync --onlyvisible --name '^Plinthor$' | head -n1)
+if ! window=$(timeout 60 xdotool search --sync --onlyvisible --name '^Plinthor$' | head -n1); then
+    echo "FAILED: no window within 60 s"
+    cat "$work/app.log"
+    exit 1
+fi
 shown=$(awk -v a="$started" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.2f", b - a }')
 echo "the window is up $shown s after the start"
 for _ in $(seq 100); do [ -s "$PLINTHOR_TEST_DUMP_LAYOUT" ] && break; sleep 0.1; done
