@@ -62,10 +62,13 @@ BetweenWindow::BetweenWindow(SecondaryServices services)
 }
 
 void BetweenWindow::StartExtracting() {
-    Launch("PushButton4_Click", [this](const RunParts& parts, const RunOptions& options) {
-        RunBetween(
-            parts, options, [this] { return startWith_->text(); }, [this] { return endWith_->text(); });
-    });
+    Launch(
+        "PushButton4_Click",
+        [this](const RunParts& parts, const RunOptions& options) {
+            RunBetween(
+                parts, options, [this] { return startWith_->text(); }, [this] { return endWith_->text(); });
+        },
+        {startWith_->text()});
 }
 
 void BetweenWindow::ShowBetweenHelp() { ShowHelp("PushButton11_Click", BetweenHelpText()); }

@@ -1,15 +1,19 @@
 #include "app/main_window.h"
 
 #include <QApplication>
+#include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDateTime>
 #include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
@@ -21,8 +25,10 @@
 
 #include "app/app_title.h"
 #include "app/between_window.h"
+#include "app/document_window.h"
 #include "app/text_set_window.h"
 #include "extract/help_texts.h"
+#include "extract/matcher.h"
 #include "extract/result_list_sink.h"
 #include "extract/run.h"
 #include "platform/yield.h"
@@ -43,8 +49,9 @@ constexpr int kShortestListTwips = 900;
 const QString kFileListTip = QStringLiteral(
     "Drag and drop files here. Double-click item to remove it. Move | line to right and out of window to reveal "
     "full names.");
-const QString kResultListTip =
-    QStringLiteral("Double-click item to remove it. Move | line to right and out of window to reveal full names.");
+const QString kResultListTip = QStringLiteral(
+    "Double-click item to remove it. Move | line to right and out of window to reveal full names.\n"
+    "Enter, or right-click and Show in Document, shows the result in its document.");
 
 // How a control follows a window made bigger than designed: the share of
 // the extra width it moves by and grows by, and the same for the height.
@@ -137,6 +144,24 @@ constexpr ControlSpec kShowSourceSpec{"Check14", "Show source filename next to e
                                       7, Setting::ShowSource};
 constexpr ControlSpec kRemoveDuplicatesSpec{"Check1", "Remove duplicate results", 240, 650, 3735, 255, 8,
                                             Setting::RemoveDuplicates};
+// In the frame's free right half, beside the two check boxes; in the tab
+// order they follow "Remove duplicate results" (Check1).
+constexpr ControlSpec kMatchCaseSpec{"Check15", "Match case", 4800, 300, 2880, 255, 8, Setting::MatchCase};
+constexpr ControlSpec kMatchLabelSpec{"Label1", "Match:", 4800, 650, 705, 255, 8, {}};
+constexpr ControlSpec kMatchKindSpec{"Combo2", "", 5520, 600, 2160, 330, 8, Setting::MatchKind};
+// The choices of "Match:", in the order of MatchKind.
+const QStringList kMatchKinds{QStringLiteral("Plain text"), QStringLiteral("Whole words"),
+                              QStringLiteral("Regular expression")};
+const QString kMatchCaseTip = QStringLiteral(
+    "Letter case counts: \"Apple\" does not find \"apple\". For the texts of every extraction mode and for "
+    "Remove Results Containing X / Not Containing X. (Y of Extract Between X and Y always counts case.)");
+const QString kMatchKindTip = QStringLiteral(
+    "How the texts of the extraction modes and of Remove Results Containing X / Not Containing X are found:\n"
+    "Plain text: as typed, anywhere in a line.\n"
+    "Whole words: only where no letter, digit or underscore touches the text on either side.\n"
+    "Regular expression: the text is a pattern (RE2 syntax), e.g. \\d{4}-\\d{2} finds 2024-03; "
+    "with Extract Between X and Y, Y is a pattern too.");
+
 constexpr ControlSpec kContainingSpec{"Text1", "", 4560, 5325, 3360, 400, 11, Setting::ContainingText};
 constexpr ControlSpec kNotContainingSpec{"Text2", "", 4560, 5835, 3360, 400, 13, Setting::NotContainingText};
 constexpr ControlSpec kLineNumbersSpec{"Text5", "", 4560, 6330, 3360, 400, 16, Setting::LineNumbers};
@@ -157,6 +182,8 @@ constexpr int kRemoveDuplicates = 140;
 constexpr int kContainingText = 142;
 constexpr int kNotContainingText = 144;
 constexpr int kLineNumbers = 146;
+constexpr int kMatchCase = 148;
+constexpr int kMatchKind = 150;
 }  // namespace load_step
 
 // Error-box labels of closing the window and of a help box.
@@ -191,7 +218,7 @@ MainWindow::MainWindow(const Environment& env) : env_(env), pointer_(this, QCurs
     fileCommands_ = std::make_unique<filelist::FileListCommands>(filelist::FileListServices{
         fileList_, *env_.dialogs, *env_.settings, *env_.shell, *this, appTitle_, env_.programFolder});
     outputCommands_ = std::make_unique<output::OutputCommands>(output::OutputServices{
-        fileList_, resultList_, *env_.dialogs, *env_.clipboard, *env_.shell, *this, appTitle_});
+        fileList_, resultList_, *env_.dialogs, *env_.clipboard, *env_.shell, *this, appTitle_, [this] { return Match(); }});
     launcher_ = std::make_unique<RunLauncher>(
         RunLauncher::Services{fileList_, resultList_, *this, [this] { return Options(); }, appTitle_});
     launcher_->onRunStarted = [this] { progressBar_->setToolTip(kStopTip); };
@@ -235,11 +262,20 @@ MainWindow::~MainWindow() {
     appClosing_ = true;
     betweenWindow_.reset();
     textSetWindow_.reset();
+    documentWindow_.reset();
 }
 
 int MainWindow::RemoveDuplicatesValue() const { return ValueOf(removeDuplicatesBox_); }
 int MainWindow::ShowSourceValue() const { return ValueOf(showSourceBox_); }
-RunOptions MainWindow::Options() const { return OptionsFromCheckValues(RemoveDuplicatesValue(), ShowSourceValue()); }
+MatchOptions MainWindow::Match() const {
+    return {static_cast<MatchKind>(std::clamp(matchKindBox_->currentIndex(), 0, 2)), matchCaseBox_->isChecked()};
+}
+
+RunOptions MainWindow::Options() const {
+    RunOptions options = OptionsFromCheckValues(RemoveDuplicatesValue(), ShowSourceValue());
+    options.match = Match();
+    return options;
+}
 
 QSize MainWindow::DefaultClientSize() const {
     return {TwipsToPixels(kClientWidthTwips, this), TwipsToPixels(kClientHeightTwips, this)};
@@ -301,6 +337,20 @@ void MainWindow::Build() {
     };
     showSourceBox_ = makeCheck(kShowSourceSpec);
     removeDuplicatesBox_ = makeCheck(kRemoveDuplicatesSpec);
+    matchCaseBox_ = makeCheck(kMatchCaseSpec);
+    matchCaseBox_->setToolTip(kMatchCaseTip);
+    auto* matchLabel = new QLabel(QString::fromLatin1(kMatchLabelSpec.caption), optionsFrame_);
+    matchLabel->setObjectName(QString::fromLatin1(kMatchLabelSpec.name));
+    matchLabel->setGeometry(TwipsRect(this, kMatchLabelSpec.left, kMatchLabelSpec.top, kMatchLabelSpec.width,
+                                      kMatchLabelSpec.height));
+    matchKindBox_ = new QComboBox(optionsFrame_);
+    matchKindBox_->setObjectName(QString::fromLatin1(kMatchKindSpec.name));
+    matchKindBox_->addItems(kMatchKinds);
+    matchKindBox_->setGeometry(
+        TwipsRect(this, kMatchKindSpec.left, kMatchKindSpec.top, kMatchKindSpec.width, kMatchKindSpec.height));
+    matchKindBox_->setToolTip(kMatchKindTip);
+    matchLabel->setToolTip(kMatchKindTip);
+    matchLabel->setBuddy(matchKindBox_);
 
     const auto makeTextBox = [this, &place](const ControlSpec& control) {
         auto* box = new QLineEdit(this);
@@ -339,6 +389,8 @@ void MainWindow::Build() {
          std::initializer_list<std::pair<const ControlSpec*, QWidget*>>{{&kFileListSpec, fileListView_},
                                                                         {&kShowSourceSpec, showSourceBox_},
                                                                         {&kRemoveDuplicatesSpec, removeDuplicatesBox_},
+                                                                        {&kMatchCaseSpec, matchCaseBox_},
+                                                                        {&kMatchKindSpec, matchKindBox_},
                                                                         {&kContainingSpec, containingBox_},
                                                                         {&kNotContainingSpec, notContainingBox_},
                                                                         {&kLineNumbersSpec, lineNumbersBox_},
@@ -346,7 +398,8 @@ void MainWindow::Build() {
                                                                         {&kOptionsFrameSpec, optionsFrame_},
                                                                         {&kProgressSpec, progressBar_}})
         order.append({control->tab, widget});
-    std::sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    // Stable: controls of one tab index keep the order they are listed in.
+    std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (qsizetype i = 1; i < order.size(); ++i) setTabOrder(order[i - 1].second, order[i].second);
     progressBar_->setFocusPolicy(Qt::NoFocus);
     optionsFrame_->setFocusPolicy(Qt::NoFocus);
@@ -357,6 +410,18 @@ void MainWindow::Build() {
     connect(fileListView_, &platform::ListView::MouseMoved, this, &MainWindow::FileListMoved);
     connect(fileListView_, &platform::ListView::MouseReleased, this, &MainWindow::FileListReleased);
     connect(resultListView_, &platform::ListView::RowDoubleClicked, this, &MainWindow::RemoveSelectedResult);
+    connect(resultListView_, &platform::ListView::EnterPressed, this, &MainWindow::ShowResultInDocument);
+    const auto action = [this](const char* name, const QString& text, void (MainWindow::*slot)()) {
+        auto* a = new QAction(text, this);
+        a->setObjectName(QString::fromLatin1(name));
+        connect(a, &QAction::triggered, this, slot);
+        return a;
+    };
+    showInDocumentAction_ = action("ShowInDocument", QStringLiteral("Show in Document"), &MainWindow::ShowResultInDocument);
+    copyResultAction_ = action("CopyResult", QStringLiteral("Copy"), &MainWindow::CopySelectedResult);
+    removeResultAction_ = action("RemoveResult", QStringLiteral("Remove"), &MainWindow::RemoveSelectedResult);
+    resultListView_->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(resultListView_, &QWidget::customContextMenuRequested, this, &MainWindow::ShowResultListMenu);
 
     // Settings write-through: every change is stored at once. A store that
     // cannot be written loses every change at the end: say so once, and where.
@@ -367,7 +432,8 @@ void MainWindow::Build() {
                                   ApplicationTitle(QString::fromLatin1(kProductName)));
     });
     for (const auto& [box, control] : {std::pair{removeDuplicatesBox_, &kRemoveDuplicatesSpec},
-                                    std::pair{showSourceBox_, &kShowSourceSpec}}) {
+                                    std::pair{showSourceBox_, &kShowSourceSpec},
+                                    std::pair{matchCaseBox_, &kMatchCaseSpec}}) {
         connect(box, &QCheckBox::stateChanged, this, [box = box, setting = *control->setting, store](int) {
             // A greyed value is only ever restored; a click leaves it.
             if (box->checkState() != Qt::PartiallyChecked) box->setTristate(false);
@@ -380,6 +446,8 @@ void MainWindow::Build() {
         connect(box, &QLineEdit::textChanged, this,
                 [setting = *control->setting, store](const QString& text) { store->Write(setting, text); });
     }
+    connect(matchKindBox_, &QComboBox::currentIndexChanged, this,
+            [store](int index) { store->Write(Setting::MatchKind, QString::number(index)); });
 
     const QSize client = DefaultClientSize();
     resize(client);
@@ -422,6 +490,13 @@ void MainWindow::Load() {
     trap.Run(load_step::kNotContainingText,
              [&] { notContainingBox_->setText(env_.settings->Read(Setting::NotContainingText)); });
     trap.Run(load_step::kLineNumbers, [&] { lineNumbersBox_->setText(env_.settings->Read(Setting::LineNumbers)); });
+    RestoreCheck(matchCaseBox_, Setting::MatchCase, load_step::kMatchCase, trap);
+    trap.Run(load_step::kMatchKind, [&] {
+        // Stored as the list index (0, 1, 2), read as a check value is.
+        const CheckValue stored = ParseStoredCheckValue(env_.settings->Read(Setting::MatchKind));
+        if (!stored.value) throw Error(stored.error);
+        matchKindBox_->setCurrentIndex(*stored.value);
+    });
 }
 
 void MainWindow::ApplySkin() {
@@ -437,7 +512,7 @@ void MainWindow::ApplySkin() {
     face.setColor(QPalette::Window, palette().color(QPalette::Button));
     setPalette(face);
     setAutoFillBackground(true);
-    for (QWidget* w : std::initializer_list<QWidget*>{optionsFrame_, removeDuplicatesBox_, showSourceBox_}) {
+    for (QWidget* w : std::initializer_list<QWidget*>{optionsFrame_, removeDuplicatesBox_, showSourceBox_, matchCaseBox_}) {
         w->setPalette(face);
         w->setAutoFillBackground(true);
     }
@@ -553,8 +628,8 @@ void MainWindow::FileListReleased(QPoint) {
 
 // ------------------------------------------------------------ runs
 
-void MainWindow::RunMode(const char* handler, const RunLauncher::Run& run) {
-    launcher_->Launch(Location(handler), pointer_, *env_.dialogs, run);
+void MainWindow::RunMode(const char* handler, const RunLauncher::Run& run, const QStringList& matchTexts) {
+    launcher_->Launch(Location(handler), pointer_, *env_.dialogs, run, matchTexts);
 }
 
 void MainWindow::ExtractAllLines() {
@@ -562,15 +637,21 @@ void MainWindow::ExtractAllLines() {
 }
 
 void MainWindow::ExtractLinesContaining() {
-    RunMode("PushButton2_Click", [this](const RunParts& parts, const RunOptions& options) {
-        RunContaining(parts, options, true, [this] { return containingBox_->text(); });
-    });
+    RunMode(
+        "PushButton2_Click",
+        [this](const RunParts& parts, const RunOptions& options) {
+            RunContaining(parts, options, true, [this] { return containingBox_->text(); });
+        },
+        {containingBox_->text()});
 }
 
 void MainWindow::ExtractLinesNotContaining() {
-    RunMode("PushButton8_Click", [this](const RunParts& parts, const RunOptions& options) {
-        RunContaining(parts, options, false, [this] { return notContainingBox_->text(); });
-    });
+    RunMode(
+        "PushButton8_Click",
+        [this](const RunParts& parts, const RunOptions& options) {
+            RunContaining(parts, options, false, [this] { return notContainingBox_->text(); });
+        },
+        {notContainingBox_->text()});
 }
 
 void MainWindow::ExtractLinesByNumber() {
@@ -617,6 +698,49 @@ void MainWindow::RemoveSelectedResult() {
     if (pointer_.Busy() || resultList_.Count() == 0) return;
     const qsizetype row = resultListView_->SelectedRow();
     if (row >= 0) resultList_.RemoveAt(row);
+}
+
+QList<QAction*> MainWindow::ResultListActions() const {
+    return {showInDocumentAction_, copyResultAction_, removeResultAction_};
+}
+
+void MainWindow::ShowResultListMenu(QPoint point) {
+    const qsizetype row = resultListView_->RowAt(point);
+    if (row < 0) return;
+    resultListView_->SelectRow(row);
+    QMenu menu(this);
+    menu.addActions(ResultListActions());
+    menu.exec(resultListView_->viewport()->mapToGlobal(point));
+}
+
+void MainWindow::CopySelectedResult() {
+    const qsizetype row = resultListView_->SelectedRow();
+    if (row < 0 || row >= resultList_.Count()) return;
+    // The result's own text, whichever column holds it.
+    env_.clipboard->SetText(resultList_.Columns().size() > 1 ? resultList_.SubItem(row) : resultList_.Text(row));
+}
+
+void MainWindow::ShowResultInDocument() {
+    const qsizetype row = resultListView_->SelectedRow();
+    if (row < 0 || row >= resultList_.Count()) return;
+    const platform::TextTable::Origin origin = resultList_.Origin(row);
+    if (origin.source.isEmpty()) return;
+    ErrorTrap trap(*env_.dialogs, QStringLiteral("Form1.ListView2_ShowInDocument"));
+    trap.Run(kShowHelpBox, [&] {
+        // Highlighted: what the last run looked for, as it looked for it.
+        const RunLauncher::RunMatch& match = launcher_->LastMatch();
+        std::vector<Matcher> matchers;
+        for (const QString& text : match.texts)
+            if (std::optional<Matcher> m = Matcher::Compile(text, match.options); m && !text.isEmpty())
+                matchers.push_back(std::move(*m));
+        if (!documentWindow_)
+            documentWindow_ = std::make_unique<DocumentWindow>(
+                DocumentWindow::Services{*env_.dialogs, *env_.clipboard, *env_.shell, appTitle_});
+        documentWindow_->Open(origin.source, origin.line, std::move(matchers));
+        documentWindow_->show();
+        documentWindow_->raise();
+        documentWindow_->activateWindow();
+    });
 }
 
 }  // namespace plinthor::app

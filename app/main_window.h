@@ -28,7 +28,9 @@
 #include "platform/shell.h"
 #include "platform/window_status.h"
 
+class QAction;
 class QCheckBox;
+class QComboBox;
 class QGroupBox;
 class QLineEdit;
 class QProgressBar;
@@ -38,6 +40,7 @@ class QTimer;
 namespace plinthor::app {
 
 class BetweenWindow;
+class DocumentWindow;
 class TextSetWindow;
 
 struct Environment {
@@ -73,6 +76,8 @@ public:
     // The options' check box values (0, 1, or 2 for greyed).
     int RemoveDuplicatesValue() const;
     int ShowSourceValue() const;
+    // "Match case" and "Match:" as the runs and the results filters read them.
+    MatchOptions Match() const;
     RunOptions Options() const;
 
     // The designed size of the client area, in pixels.
@@ -85,6 +90,10 @@ public:
     // The secondary windows, once opened (null before).
     BetweenWindow* Between() const { return betweenWindow_.get(); }
     TextSetWindow* TextSet() const { return textSetWindow_.get(); }
+    // The document window, once a result was shown in it (null before).
+    DocumentWindow* Document() const { return documentWindow_.get(); }
+    // ResultList's context menu: "Show in Document", "Copy", "Remove".
+    QList<QAction*> ResultListActions() const;
 
     // --- WindowStatus, for the commands ---
     bool Busy() const override { return pointer_.Busy(); }
@@ -125,6 +134,10 @@ public slots:
     void RemoveResultsContaining();
     void RemoveResultsNotContaining();
     void RemoveSelectedResult();
+    // The selected result in its document (Enter, or the context menu).
+    void ShowResultInDocument();
+    // The selected result's text to the clipboard.
+    void CopySelectedResult();
 
 signals:
     // After every run of any of the three windows.
@@ -148,13 +161,14 @@ private:
     void StoreSize();
     void ApplySkin();
     void RestoreCheck(QCheckBox* box, platform::Setting setting, int line, platform::ErrorTrap& trap);
-    void RunMode(const char* handler, const RunLauncher::Run& run);
+    void RunMode(const char* handler, const RunLauncher::Run& run, const QStringList& matchTexts = {});
     void ShowHelp(const char* handler, const QString& text);
     template <class Window>
     void ShowSecondary(const char* handler, std::unique_ptr<Window>& window);
     void FileListPressed(QPoint point);
     void FileListMoved(QPoint point);
     void FileListReleased(QPoint point);
+    void ShowResultListMenu(QPoint point);
 
     Environment env_;
     QString appTitle_;
@@ -170,6 +184,11 @@ private:
     QGroupBox* optionsFrame_ = nullptr;
     QCheckBox* removeDuplicatesBox_ = nullptr;
     QCheckBox* showSourceBox_ = nullptr;
+    QCheckBox* matchCaseBox_ = nullptr;
+    QComboBox* matchKindBox_ = nullptr;
+    QAction* showInDocumentAction_ = nullptr;
+    QAction* copyResultAction_ = nullptr;
+    QAction* removeResultAction_ = nullptr;
     QLineEdit* containingBox_ = nullptr;
     QLineEdit* notContainingBox_ = nullptr;
     QLineEdit* lineNumbersBox_ = nullptr;
@@ -185,6 +204,7 @@ private:
     std::unique_ptr<RunLauncher> launcher_;
     std::unique_ptr<BetweenWindow> betweenWindow_;
     std::unique_ptr<TextSetWindow> textSetWindow_;
+    std::unique_ptr<DocumentWindow> documentWindow_;
 };
 
 }  // namespace plinthor::app

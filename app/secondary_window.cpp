@@ -38,8 +38,8 @@ void SecondaryWindow::WatchBackground(QWidget* widget) {
     widget->installEventFilter(this);
 }
 
-void SecondaryWindow::Launch(const char* handler, const RunLauncher::Run& run) {
-    s_.launcher.Launch(objectName() + u'.' + QString::fromLatin1(handler), pointer_, *dialogs_, run);
+void SecondaryWindow::Launch(const char* handler, const RunLauncher::Run& run, const QStringList& matchTexts) {
+    s_.launcher.Launch(objectName() + u'.' + QString::fromLatin1(handler), pointer_, *dialogs_, run, matchTexts);
 }
 
 void SecondaryWindow::ShowHelp(const char* handler, const QString& text) {

@@ -46,8 +46,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     // Frames whose background gives the default pointer.
     void WatchBackground(QWidget* widget);
-    // Runs a mode for the handler `handler` of this window, with its pointer.
-    void Launch(const char* handler, const RunLauncher::Run& run);
+    // Runs a mode for the handler `handler` of this window, with its pointer;
+    // `matchTexts` are what it looks for.
+    void Launch(const char* handler, const RunLauncher::Run& run, const QStringList& matchTexts = {});
     // A help box for the handler `handler`.
     void ShowHelp(const char* handler, const QString& text);
 

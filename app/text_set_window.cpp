@@ -135,9 +135,12 @@ void TextSetWindow::LoadItemsFromTextFiles() {
 
 void TextSetWindow::StartExtracting() {
     bool finished = false;
-    Launch("PushButton4_Click", [this, &finished](const RunParts& parts, const RunOptions& options) {
-        finished = RunTextSet(parts, options, [this] { return Items(); });
-    });
+    Launch(
+        "PushButton4_Click",
+        [this, &finished](const RunParts& parts, const RunOptions& options) {
+            finished = RunTextSet(parts, options, [this] { return Items(); });
+        },
+        Items());
     if (finished && !s_.mainWindow.Closing()) close();
 }
 

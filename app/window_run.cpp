@@ -88,12 +88,13 @@ bool WindowRunDisplay::Yield() {
 }
 
 void RunLauncher::Launch(const QString& location, WindowPointer& pointer, platform::Dialogs& dialogs,
-                         const Run& run) {
+                         const Run& run, const QStringList& matchTexts) {
     if (running_) {
         if (onStartIgnored) onStartIgnored();
         return;
     }
     running_ = true;
+    lastMatch_ = {matchTexts, s_.options().match};
     stopRequested_ = false;
     if (onRunStarted) onRunStarted();
     {

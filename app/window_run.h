@@ -96,18 +96,28 @@ public:
         platform::ListModel& files;    // FileList
         platform::ListModel& results;  // ResultList
         platform::WindowStatus& status;  // the main window
-        std::function<RunOptions()> options;  // the two options as they are now
+        std::function<RunOptions()> options;  // the run options as they are now
         QString appTitle;
     };
     using Run = std::function<void(const RunParts&, const RunOptions&)>;
+    // What a run looked for: its texts and how (the document window
+    // highlights them).
+    struct RunMatch {
+        QStringList texts;
+        MatchOptions options;
+    };
 
     explicit RunLauncher(Services services) : s_(std::move(services)) {}
 
     bool Running() const { return running_; }
     // Runs `run` for the handler `location` of the window whose busy pointer
-    // is `pointer` and whose boxes are `dialogs`. A click while another run
-    // goes on starts nothing: onStartIgnored tells the user so.
-    void Launch(const QString& location, WindowPointer& pointer, platform::Dialogs& dialogs, const Run& run);
+    // is `pointer` and whose boxes are `dialogs`; `matchTexts` are what it
+    // looks for. A click while another run goes on starts nothing:
+    // onStartIgnored tells the user so.
+    void Launch(const QString& location, WindowPointer& pointer, platform::Dialogs& dialogs, const Run& run,
+                const QStringList& matchTexts = {});
+    // The last run's match.
+    const RunMatch& LastMatch() const { return lastMatch_; }
     // Esc: the run in progress stops after the file it is reading.
     void RequestStop() {
         if (running_) stopRequested_ = true;
@@ -119,6 +129,7 @@ public:
 
 private:
     Services s_;
+    RunMatch lastMatch_;
     bool running_ = false;
     bool stopRequested_ = false;
 };

@@ -23,6 +23,10 @@
 //                         costs the view at the length the list has)
 //     --expect-start S    tell whether row 0 as the view shows it starts
 //                         with S
+//     --document ROW      after the run: Enter on result row ROW, measured
+//                         until the document window shows the row's line
+//                         (under --x-sync the driver presses Enter, between
+//                         DIR/document-ready and DIR/document-release)
 //     --scratch DIR       where files are written (default: a temporary folder)
 //     --export-limit S    give up the workbook export after S seconds
 //                         (default 600) by closing the window, as a user would
@@ -40,6 +44,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -60,6 +65,8 @@
 #include <string>
 #include <vector>
 
+#include "app/document_view.h"
+#include "app/document_window.h"
 #include "app/main_window.h"
 #include "platform/dialogs.h"
 #include "platform/list_model.h"
@@ -311,6 +318,7 @@ struct Options {
     bool clear = false;
     bool addRow = false;
     QString expectStart;
+    qsizetype documentRow = -1;
     QString scratch;
     QString xSync;
     double exportLimitS = 600;
@@ -341,6 +349,7 @@ Options Parse(const QStringList& args) {
         else if (a == QLatin1String("--clear")) o.clear = true;
         else if (a == QLatin1String("--add-row")) o.addRow = true;
         else if (a == QLatin1String("--expect-start")) o.expectStart = next();
+        else if (a == QLatin1String("--document")) o.documentRow = next().toLongLong();
         else if (a == QLatin1String("--scratch")) o.scratch = next();
         else if (a == QLatin1String("--x-sync")) o.xSync = next();
         else if (a == QLatin1String("--export-limit")) o.exportLimitS = next().toDouble();
@@ -389,6 +398,27 @@ protected:
         }
         return false;
     }
+};
+
+// Notes the first Enter pressed on the watched widget.
+class KeyWatch : public QObject {
+public:
+    std::function<void()> onKey;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress && !pressed_ && onKey) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                pressed_ = true;
+                onKey();
+            }
+        }
+        return false;
+    }
+
+private:
+    bool pressed_ = false;
 };
 
 // --------------------------------------------------------------- commands
@@ -548,6 +578,63 @@ int main(int argc, char* argv[]) {
         // The outside probe pings the window until the driver says it is done.
         const QString release = o.xSync + QStringLiteral("/release");
         RunEvents(1e9, [&] { return QFileInfo::exists(release); });
+    }
+
+    if (o.documentRow >= 0 && o.documentRow < rows) {
+        // Enter on the row: the document window converts the file again and
+        // shows the row's line. Measured from the key to the line on the
+        // screen, and the event loop's longest wait over that time and the
+        // settling after it.
+        plinthor::app::DocumentWindow* shown = nullptr;
+        KeyWatch keyWatch;
+        const auto loaded = [&] {
+            shown = window.Document();
+            return shown && !shown->Loading() && shown->View()->Document();
+        };
+        window.ResultListView()->setFocus();
+        window.ResultListView()->SelectRow(o.documentRow);
+        window.ResultListView()->ScrollIntoView(o.documentRow);
+        RunEvents(200);
+        ResetPeak();
+        const Memory docBefore = ReadMemory();
+        Clock::time_point docStart;
+        if (o.xSync.isEmpty()) {
+            QTimer::singleShot(0, [&] {
+                probe.Reset();
+                docStart = Clock::now();
+                QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+                QCoreApplication::sendEvent(window.ResultListView(), &enter);
+            });
+        } else {
+            // The driver's Enter: measured from the key press on.
+            keyWatch.onKey = [&] {
+                probe.Reset();
+                docStart = Clock::now();
+            };
+            window.ResultListView()->installEventFilter(&keyWatch);
+            QFile(o.xSync + QStringLiteral("/document-ready")).open(QIODevice::WriteOnly);
+        }
+        RunEvents(1e9, loaded);
+        const Clock::time_point docEnd = Clock::now();
+        if (!o.xSync.isEmpty()) QFile(o.xSync + QStringLiteral("/document-shown")).open(QIODevice::WriteOnly);
+        RunEvents(o.settleMs);
+        PrintWaits("document", probe.Take());
+        Print("document.seconds", Seconds(docEnd - docStart));
+        const plinthor::app::DocumentView& view = *shown->View();
+        PrintCount("document.lines", view.Document()->LineCount());
+        PrintCount("document.chars", view.Document()->text.size());
+        PrintCount("document.longest_line", view.Document()->longestLine);
+        PrintCount("document.hits", static_cast<long long>(view.Document()->hits.size()));
+        PrintCount("document.marked", view.MarkedLine());
+        PrintCount("document.row_line", window.ResultList().Origin(o.documentRow).line);
+        Print("document.in_sight", view.LineInSight(view.MarkedLine()) ? QStringLiteral("yes") : QStringLiteral("no"));
+        const Memory docAfter = ReadMemory();
+        PrintMemory("document", docAfter);
+        PrintCount("document.rss_growth_kb", docAfter.rssKb - docBefore.rssKb);
+        if (!o.xSync.isEmpty()) {
+            const QString release = o.xSync + QStringLiteral("/document-release");
+            RunEvents(1e9, [&] { return QFileInfo::exists(release); });
+        }
     }
 
     Bench bench{window, dialogs, probe, o.settleMs};

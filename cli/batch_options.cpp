@@ -75,6 +75,18 @@ int ParseJobs(const QString& value) {
     return jobs;
 }
 
+// Context lines are held until the lines after a result have come: a bound
+// keeps a mistyped number from filling the memory.
+constexpr int kMaxContext = 10000;
+
+int ParseContext(const QString& option, const QString& value) {
+    bool ok = false;
+    const int lines = value.toInt(&ok);
+    if (!ok || lines < 0 || lines > kMaxContext)
+        throw UsageError(QStringLiteral("%1 needs a number of lines from 0 to %2, not '%3'").arg(option).arg(kMaxContext).arg(value));
+    return lines;
+}
+
 }  // namespace
 
 BatchOptions ParseBatchArguments(const QStringList& args, const std::vector<UndecodableArgument>& undecodable) {
@@ -86,6 +98,15 @@ BatchOptions ParseBatchArguments(const QStringList& args, const std::vector<Unde
             throw UsageError(QStringLiteral("%1 and %2 cannot be used together: choose one mode").arg(modeOption, option));
         modeOption = option;
         o.mode = mode;
+    };
+
+    std::optional<int> context, before, after;
+    QString matchKindOption;
+    const auto setMatchKind = [&](const QString& option, MatchKind kind) {
+        if (!matchKindOption.isEmpty() && matchKindOption != option)
+            throw UsageError(QStringLiteral("%1 and %2 cannot be used together: choose one way to match").arg(matchKindOption, option));
+        matchKindOption = option;
+        o.match.kind = kind;
     };
 
     ArgumentReader r(args, undecodable);
@@ -131,6 +152,20 @@ BatchOptions ParseBatchArguments(const QStringList& args, const std::vector<Unde
             o.removeDuplicates = true;
         } else if (a == QStringLiteral("--show-source")) {
             o.showSource = true;
+        } else if (a == QStringLiteral("--case-sensitive")) {
+            o.match.matchCase = true;
+        } else if (a == QStringLiteral("--word")) {
+            setMatchKind(a, MatchKind::WholeWords);
+        } else if (a == QStringLiteral("--regex")) {
+            setMatchKind(a, MatchKind::Regex);
+        } else if (a == QStringLiteral("--line-number") || a == QStringLiteral("-n")) {
+            o.lineNumber = true;
+        } else if (a == QStringLiteral("--context")) {
+            context = ParseContext(a, r.Value(a, "a number of lines"));
+        } else if (a == QStringLiteral("--before")) {
+            before = ParseContext(a, r.Value(a, "a number of lines"));
+        } else if (a == QStringLiteral("--after")) {
+            after = ParseContext(a, r.Value(a, "a number of lines"));
         } else if (a == QStringLiteral("--format")) {
             o.format = ParseFormat(r.Value(a, "text, clipboard, jsonl or xlsx"));
         } else if (a == QStringLiteral("--output") || a == QStringLiteral("-o")) {
@@ -152,6 +187,15 @@ BatchOptions ParseBatchArguments(const QStringList& args, const std::vector<Unde
         if (r.HasInlineValue()) throw UsageError(QStringLiteral("%1 takes no value").arg(a));
     }
     if (o.help || o.version) return o;
+    if (context || before || after) {
+        // --before and --after say more than --context, in any order.
+        o.context.on = true;
+        o.context.before = before.value_or(context.value_or(0));
+        o.context.after = after.value_or(context.value_or(0));
+        if (o.mode == Mode::Between || o.mode == Mode::ToText)
+            throw UsageError(QStringLiteral("--context, --before and --after are for the line modes, not %1")
+                                 .arg(o.mode == Mode::Between ? QStringLiteral("--between") : QStringLiteral("--to-text")));
+    }
     if (o.format == Format::Xlsx && o.output.isEmpty())
         throw UsageError(QStringLiteral("--format xlsx needs --output FILE: a workbook cannot go to standard output"));
     if (o.mode == Mode::ToText && (!o.output.isEmpty() || o.format != Format::Text))
@@ -189,18 +233,38 @@ QString BatchUsage() {
         "\n"
         "Mode (one; default --all-lines):\n"
         "  --all-lines             every line of every file\n"
-        "  --containing TEXT       lines containing TEXT (any case)\n"
-        "  --not-containing TEXT   lines not containing TEXT (any case)\n"
+        "  --containing TEXT       lines containing TEXT\n"
+        "  --not-containing TEXT   lines not containing TEXT\n"
         "  --line-numbers LIST     lines by number, e.g. 1,3,10\n"
-        "  --between X Y           every piece from X (any case) up to the next Y\n"
-        "                          (exact case), across line breaks\n"
-        "  --text-set ITEM         lines containing ITEM (any case), once per item they\n"
-        "                          contain; repeat for more items\n"
+        "  --between X Y           every piece from X up to the next Y (exact case),\n"
+        "                          across line breaks\n"
+        "  --text-set ITEM         lines containing ITEM, once per item they contain;\n"
+        "                          repeat for more items\n"
         "  --text-set-file FILE    the text-set items of FILE, one per line\n"
         "  --to-text DIR           no extraction: each file's text to DIR/<name>.txt\n"
         "                          (UTF-8; a name used twice gets -2, -3, ...); an\n"
         "                          existing .txt is replaced only once its new text\n"
         "                          is complete, and never when it is one of the inputs\n"
+        "\n"
+        "Matching: TEXT, X and every ITEM are found as typed, in any case, unless\n"
+        "  --case-sensitive        letter case counts (\"Apple\" does not find \"apple\");\n"
+        "                          Y is always matched with its case\n"
+        "  --word                  whole words: no letter, digit or underscore may\n"
+        "                          touch a hit on either side (as grep -w)\n"
+        "  --regex                 TEXT, X, Y and each ITEM are regular expressions in\n"
+        "                          RE2's syntax (as grep -E, mostly; linear time, no\n"
+        "                          back-references); one that is not is refused\n"
+        "\n"
+        "Where each result is:\n"
+        "  -n, --line-number       a line column (1-based, in the converted text;\n"
+        "                          --between: where the piece begins) after the source\n"
+        "                          column; jsonl always carries \"line\"\n"
+        "  --context N             N lines before and after each result of the line\n"
+        "  --before N, --after N   modes (not --between); text and clipboard mark them\n"
+        "                          as grep does (':' a result, '-' a line around it,\n"
+        "                          '--' between groups that do not touch), jsonl adds\n"
+        "                          \"before\" and \"after\" arrays, the \"group\" and\n"
+        "                          the \"source\", xlsx two columns\n"
         "\n"
         "Options:\n"
         "  --remove-duplicates     drop results equal to one already listed\n"
@@ -225,7 +289,8 @@ QString BatchUsage() {
         "                          (- reads standard input), and write them as one run\n"
         "                          would have: --remove-duplicates across all shards,\n"
         "                          the source shown when the shards carry it, any\n"
-        "                          --format; give the run's mode for its headers; a\n"
+        "                          --format; give the run's mode and options (-n,\n"
+        "                          --context, --show-source) for its columns; a\n"
         "                          shard stops at its first byte that is not ours\n"
         "\n"
         "Interrupted (SIGINT, SIGTERM, SIGHUP, SIGPIPE), it removes what is\n"

@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "extract/options.h"
 #include "platform/error.h"
 
 namespace plinthor::cli {
@@ -24,6 +25,9 @@ struct BatchOptions {
     QString toTextDir;          // --to-text
     bool removeDuplicates = false;
     bool showSource = false;
+    MatchOptions match;         // --word, --regex, --case-sensitive
+    bool lineNumber = false;    // --line-number: a line column in text, clipboard, xlsx
+    ContextLines context;       // --context, --before, --after
     Format format = Format::Text;
     QString output;             // empty: standard output
     bool merge = false;         // --merge: the inputs are JSON lines shards

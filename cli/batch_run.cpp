@@ -15,6 +15,7 @@
 #include "cli/terminal_text.h"
 #include "cli/to_text.h"
 #include "extract/modes.h"
+#include "extract/result_adder.h"
 #include "extract/run.h"
 #include "extract/streaming_converter.h"
 #include "filelist/folder_scan.h"
@@ -141,17 +142,16 @@ private:
 };
 
 std::unique_ptr<BatchSink> MakeSink(const BatchOptions& options, Output& output) {
+    const SinkOptions sinkOptions{options.removeDuplicates, options.lineNumber, options.context};
     switch (options.format) {
     case Format::Text:
-        return std::make_unique<AlignedSink>(options.removeDuplicates, AlignedSink::Form::TextFile, output.Device(),
-                                             output.Name());
+        return std::make_unique<AlignedSink>(sinkOptions, AlignedSink::Form::TextFile, output.Device(), output.Name());
     case Format::Clipboard:
-        return std::make_unique<AlignedSink>(options.removeDuplicates, AlignedSink::Form::Clipboard, output.Device(),
-                                             output.Name());
+        return std::make_unique<AlignedSink>(sinkOptions, AlignedSink::Form::Clipboard, output.Device(), output.Name());
     case Format::Jsonl:
-        return std::make_unique<JsonLinesSink>(options.removeDuplicates, output.Device(), output.Name());
+        return std::make_unique<JsonLinesSink>(sinkOptions, output.Device(), output.Name());
     case Format::Xlsx:
-        return std::make_unique<WorkbookSink>(options.removeDuplicates, output.File(), output.Name());
+        return std::make_unique<WorkbookSink>(sinkOptions, output.File(), output.Name());
     }
     return nullptr;
 }
@@ -177,6 +177,8 @@ void RunMode(const BatchOptions& options, const QStringList& items, const RunPar
     RunOptions runOptions;
     runOptions.removeDuplicates = options.removeDuplicates;
     runOptions.showSource = options.showSource;
+    runOptions.match = options.match;
+    runOptions.context = options.context;
     switch (options.mode) {
     case Mode::AllLines:
         RunAllLines(parts, runOptions);
@@ -202,6 +204,11 @@ void RunMode(const BatchOptions& options, const QStringList& items, const RunPar
 // Reads the JSON lines of one shard, line by line, into `sink`. Throws
 // UsageError naming the shard and line of anything that is not ours, at its
 // first byte, and Error when a shard cannot be read.
+//
+// With context lines, every line carries its source (the runs write it
+// then, shown or not) and the groups are found again from the results kept,
+// by the run's own rule: the shards may come as one stream, and results
+// dropped as duplicates of an earlier shard's may have joined two groups.
 class ShardReader {
 public:
     ShardReader(BatchSink& sink, const BatchOptions& options) : sink_(sink), options_(options) {}
@@ -210,15 +217,27 @@ public:
     bool Read(const QString& name, QIODevice& device) {
         ShardLineReader lines(device);
         while (lines.Next(name, result_)) {
+            const auto refuse = [&](const QString& why) {
+                return UsageError(QStringLiteral("%1:%2: %3").arg(name).arg(lines.LineNumber()).arg(why));
+            };
+            if (options_.context.on && !result_.withSource)
+                throw refuse(QStringLiteral("a result without its source: context lines need it (run the parts "
+                                            "with the same --context)"));
             if (!laidOut_) {
-                LayOut(result_.withSource);
-            } else if (result_.withSource != withSource_) {
-                throw UsageError(QStringLiteral("%1:%2: %3").arg(name).arg(lines.LineNumber()).arg(
-                    withSource_ ? QStringLiteral("a result without the source the lines before carry")
-                                : QStringLiteral("a result with a source the lines before do not carry")));
+                LayOut(options_.context.on ? options_.showSource : result_.withSource);
+                carrySource_ = result_.withSource;
+            } else if (result_.withSource != carrySource_) {
+                throw refuse(carrySource_ ? QStringLiteral("a result without the source the lines before carry")
+                                          : QStringLiteral("a result with a source the lines before do not carry"));
             }
             if (options_.removeDuplicates && sink_.Holds(result_.text)) continue;
-            if (!sink_.Add(result_.source, result_.text)) return false;
+            Result result{result_.text, result_.line};
+            if (options_.context.on) {
+                result.before = &result_.before;
+                result.after = &result_.after;
+                result.group = groups_.Of(result_.source, result_.line, result_.before.size(), result_.after.size());
+            }
+            if (!sink_.Add(result_.source, result)) return false;
         }
         return true;
     }
@@ -232,7 +251,6 @@ public:
 private:
     void LayOut(bool withSource) {
         laidOut_ = true;
-        withSource_ = withSource;
         sink_.SetLayout(withSource);
         // The text-set run ends with its own first header.
         if (options_.mode == Mode::TextSet) sink_.SetLookingAt(QString());
@@ -242,7 +260,8 @@ private:
     const BatchOptions& options_;
     JsonLine result_;
     bool laidOut_ = false;
-    bool withSource_ = false;
+    bool carrySource_ = false;  // the lines read so far carry a source
+    ContextGroups groups_;
 };
 
 int RunMerge(const BatchOptions& options, BatchIo& io) {

@@ -6,6 +6,7 @@
 #include <QStringEncoder>
 
 #include <algorithm>
+#include <limits>
 
 #include "cli/json_lines.h"
 #include "output/aligned_text.h"
@@ -23,19 +24,8 @@ QString CannotWrite(const QString& name, const QString& why) {
     return QStringLiteral("cannot write %1: %2").arg(name, why);
 }
 
-// The kept results as the aligned writers read them.
-class StoredTable final : public output::ResultTable {
-public:
-    StoredTable(const platform::TextTable& rows, const QStringList& headers) : rows_(rows), headers_(headers) {}
-    int ColumnCount() const override { return static_cast<int>(std::max<qsizetype>(1, headers_.size())); }
-    QString Header(int column) const override { return headers_.value(column); }
-    qsizetype RowCount() const override { return rows_.RowCount(); }
-    QString Cell(qsizetype row, int column) const override { return rows_.Text(row, column); }
-
-private:
-    const platform::TextTable& rows_;
-    const QStringList& headers_;
-};
+// The lines of a workbook's context cell.
+QString JoinedLines(const QStringList* lines) { return lines ? lines->join(u'\n') : QString(); }
 
 }  // namespace
 
@@ -49,7 +39,7 @@ void BatchSink::SetLayout(bool showSource) {
     showSource_ = showSource;
     headers_.clear();
     for (const ResultColumn& column : ResultColumns(showSource)) headers_ << column.header;
-    if (removeDuplicates_ && !seen_) seen_ = std::make_unique<DistinctTexts>();
+    if (options_.removeDuplicates && !seen_) seen_ = std::make_unique<DistinctTexts>();
 }
 
 void BatchSink::SetLookingAt(const QString&) {
@@ -59,15 +49,27 @@ void BatchSink::SetLookingAt(const QString&) {
     if (!headers_.isEmpty()) headers_[0] = LookingAtHeader(QString());
 }
 
-bool BatchSink::Add(const QString& source, QStringView text) {
-    if (seen_) seen_->Insert(text);
-    return Write(source, text);
+QStringList BatchSink::Headers(const QStringList& beforeResults) const {
+    QStringList headers = headers_;
+    if (headers.isEmpty()) return headers;
+    QStringList inserted;
+    if (options_.lineNumber) inserted << QStringLiteral("Line");
+    inserted << beforeResults;
+    for (qsizetype i = 0; i < inserted.size(); ++i) headers.insert(headers.size() - 1, inserted[i]);
+    return headers;
+}
+
+bool BatchSink::Add(const QString& source, const Result& result) {
+    if (seen_) seen_->Insert(result.text);
+    return Write(source, result);
 }
 
 // ------------------------------------------------------------ JSON lines
 
-bool JsonLinesSink::Write(const QString& source, QStringView text) {
-    AppendJsonLine(pending_, source, ShowSource(), text);
+bool JsonLinesSink::Write(const QString& source, const Result& result) {
+    // With context lines the source goes too, shown or not: --merge tells
+    // the files apart by it.
+    AppendJsonLine(pending_, source, ShowSource() || Options().context.on, result, Options().context.on);
     return pending_.size() < kSliceBytes || Flush();
 }
 
@@ -87,30 +89,130 @@ void JsonLinesSink::Finish() {
 
 // ------------------------------------------------------------ aligned text
 
+// The kept rows as the aligned writers read them: the source (when shown),
+// the line (when asked for), the mark (with context) and the text.
+class AlignedSink::Stored final : public output::ResultTable {
+public:
+    Stored(const AlignedSink& sink, QStringList headers) : sink_(sink), headers_(std::move(headers)) {
+        const SinkOptions& o = sink.Options();
+        if (sink.ShowSource()) columns_.push_back(Column::Source);
+        if (o.lineNumber) columns_.push_back(Column::Line);
+        if (o.context.on) columns_.push_back(Column::Mark);
+        columns_.push_back(Column::Text);
+    }
+    int ColumnCount() const override { return static_cast<int>(columns_.size()); }
+    QString Header(int column) const override { return headers_.value(column); }
+    qsizetype RowCount() const override { return sink_.rows_.RowCount(); }
+    bool IsSeparator(qsizetype row) const override {
+        return !sink_.kinds_.empty() && sink_.kinds_[static_cast<std::size_t>(row)] == Row::Separator;
+    }
+    QString Cell(qsizetype row, int column) const override {
+        if (IsSeparator(row)) return {};
+        switch (columns_[static_cast<std::size_t>(column)]) {
+        case Column::Source: return sink_.rows_.Text(row, 0);
+        case Column::Line: return QString::number(sink_.lines_[static_cast<std::size_t>(row)]);
+        case Column::Mark:
+            return sink_.kinds_[static_cast<std::size_t>(row)] == Row::Result ? QStringLiteral(":") : QStringLiteral("-");
+        case Column::Text: return sink_.rows_.Text(row, sink_.ShowSource() ? 1 : 0);
+        }
+        return {};
+    }
+    std::vector<qsizetype> Widths() const {
+        std::vector<qsizetype> widths;
+        for (const Column c : columns_)
+            widths.push_back(c == Column::Source ? sink_.sourceWidth_
+                             : c == Column::Line ? sink_.lineWidth_
+                             : c == Column::Mark ? 1
+                                                 : sink_.textWidth_);
+        return widths;
+    }
+
+private:
+    enum class Column { Source, Line, Mark, Text };
+    const AlignedSink& sink_;
+    QStringList headers_;
+    std::vector<Column> columns_;
+};
+
 void AlignedSink::Clear() {
     BatchSink::Clear();
     rows_.Clear();
-    widths_.clear();
+    lines_.release();
+    kinds_.release();
+    sourceWidth_ = lineWidth_ = textWidth_ = 0;
+    group_ = lastWritten_ = waitingFrom_ = 0;
+    waitingAfter_.clear();
 }
 
-bool AlignedSink::Write(const QString& source, QStringView text) {
-    widths_.resize(ShowSource() ? 2 : 1, 0);
+void AlignedSink::AddRow(const QString& source, qsizetype line, QStringView text, Row kind) {
     if (ShowSource()) {
         rows_.Append(source);
         rows_.SetLastSecond(text);
-        widths_[0] = std::max(widths_[0], source.size());
-        widths_[1] = std::max(widths_[1], text.size());
+        sourceWidth_ = std::max(sourceWidth_, source.size());
     } else {
         rows_.Append(text);
-        widths_[0] = std::max(widths_[0], text.size());
     }
+    textWidth_ = std::max(textWidth_, text.size());
+    if (Options().lineNumber) {
+        lines_.push_back(static_cast<std::uint32_t>(line));
+        qsizetype digits = 1;
+        for (qsizetype n = line; n >= 10; n /= 10) ++digits;
+        lineWidth_ = std::max(lineWidth_, digits);
+    }
+    if (Options().context.on) kinds_.push_back(kind);
+}
+
+void AlignedSink::AddSeparator() {
+    rows_.Append(QStringView());
+    if (ShowSource()) rows_.SetLastSecond(QStringView());
+    if (Options().lineNumber) lines_.push_back(0);
+    kinds_.push_back(Row::Separator);
+}
+
+void AlignedSink::WriteWaitingAfter(qsizetype before) {
+    for (qsizetype i = 0; i < waitingAfter_.size(); ++i) {
+        const qsizetype line = waitingFrom_ + i;
+        if (line >= before) break;
+        if (line > lastWritten_) {
+            AddRow(waitingSource_, line, waitingAfter_[i], Row::Around);
+            lastWritten_ = line;
+        }
+    }
+    waitingAfter_.clear();
+}
+
+bool AlignedSink::Write(const QString& source, const Result& result) {
+    if (!Options().context.on) {
+        AddRow(source, result.line, result.text, Row::Result);
+        return true;
+    }
+    // Each line once, in order: the lines after a result wait, since the next
+    // result of its group may be one of them.
+    if (result.group != group_) {
+        WriteWaitingAfter(std::numeric_limits<qsizetype>::max());
+        if (group_ != 0) AddSeparator();
+        group_ = result.group;
+        lastWritten_ = 0;
+    } else {
+        WriteWaitingAfter(result.line);
+    }
+    const qsizetype beforeCount = result.before ? result.before->size() : 0;
+    for (qsizetype i = 0; i < beforeCount; ++i) {
+        const qsizetype line = result.line - beforeCount + i;
+        if (line > lastWritten_) AddRow(source, line, (*result.before)[i], Row::Around);
+    }
+    AddRow(source, result.line, result.text, Row::Result);
+    lastWritten_ = std::max(lastWritten_, result.line);
+    waitingSource_ = source;
+    waitingAfter_ = result.after ? *result.after : QStringList();
+    waitingFrom_ = result.line + 1;
     return true;
 }
 
 void AlignedSink::Finish() {
-    const StoredTable table(rows_, Headers());
-    std::vector<qsizetype> widths = widths_;
-    widths.resize(static_cast<std::size_t>(table.ColumnCount()), 0);
+    WriteWaitingAfter(std::numeric_limits<qsizetype>::max());
+    const Stored table(*this, Headers(Options().context.on ? QStringList{QString()} : QStringList()));
+    std::vector<qsizetype> widths = table.Widths();
     if (form_ == Form::TextFile) {
         for (std::size_t k = 0; k < widths.size(); ++k)
             widths[k] = std::max(widths[k], table.Header(static_cast<int>(k)).size());
@@ -135,8 +237,8 @@ void AlignedSink::Finish() {
 
 // ------------------------------------------------------------ workbook
 
-WorkbookSink::WorkbookSink(bool removeDuplicates, platform::OutputFile& out, QString name)
-    : BatchSink(removeDuplicates), out_(out), name_(std::move(name)) {}
+WorkbookSink::WorkbookSink(const SinkOptions& options, platform::OutputFile& out, QString name)
+    : BatchSink(options), out_(out), name_(std::move(name)) {}
 
 WorkbookSink::~WorkbookSink() { Abandon(); }
 
@@ -152,15 +254,22 @@ void WorkbookSink::Start() {
                                                      .arg(QDir::tempPath(), scratch_.ErrorDescription())));
         path_ = scratch_.TemporaryPath();
     }
+    QStringList headers = Headers();
+    if (Options().context.on) headers << QStringLiteral("Lines Before") << QStringLiteral("Lines After");
     // The workbook library opens the file by its name, for itself alone.
     platform::OutputFile& made = scratch_.IsOpen() ? scratch_ : out_;
     if (!made.ReleaseToWriterByName()) throw OutputError(CannotWrite(name_, made.ErrorDescription()));
-    writer_ = std::make_unique<output::WorkbookWriter>(path_, Headers());
+    writer_ = std::make_unique<output::WorkbookWriter>(path_, headers);
 }
 
-bool WorkbookSink::Write(const QString& source, QStringView text) {
+bool WorkbookSink::Write(const QString& source, const Result& result) {
     if (!writer_) Start();
-    return writer_->AddRow(ShowSource() ? QStringList{source, text.toString()} : QStringList{text.toString()});
+    QStringList cells;
+    if (ShowSource()) cells << source;
+    if (Options().lineNumber) cells << QString::number(result.line);
+    cells << result.text.toString();
+    if (Options().context.on) cells << JoinedLines(result.before) << JoinedLines(result.after);
+    return writer_->AddRow(cells);
 }
 
 void WorkbookSink::Finish() {

@@ -3,6 +3,8 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <limits>
+
 namespace plinthor::cli {
 namespace {
 
@@ -106,6 +108,32 @@ public:
         return !decode.hasError();
     }
 
+    // A whole number from 0 (no sign, fraction or exponent).
+    bool Count(qsizetype& out) {
+        SkipBlanks();
+        const qsizetype start = i_;
+        qsizetype value = 0;
+        while (i_ < s_.size() && s_[i_] >= '0' && s_[i_] <= '9') {
+            if (value > (std::numeric_limits<qsizetype>::max() - 9) / 10) return false;
+            value = value * 10 + (s_[i_++] - '0');
+        }
+        const qsizetype digits = i_ - start;
+        // JSON allows no leading zero.
+        if (digits == 0 || (digits > 1 && s_[start] == '0')) return false;
+        out = value;
+        return true;
+    }
+    bool Strings(QStringList& out) {
+        if (!Take('[')) return false;
+        if (Take(']')) return true;
+        do {
+            QString item;
+            if (!String(item)) return false;
+            out << item;
+        } while (Take(','));
+        return Take(']');
+    }
+
 private:
     bool Hex4(char16_t& unit) {
         if (i_ + 4 > s_.size()) return false;
@@ -125,15 +153,34 @@ private:
 
 }  // namespace
 
-void AppendJsonLine(QByteArray& out, QStringView source, bool withSource, QStringView text) {
+void AppendJsonLine(QByteArray& out, QStringView source, bool withSource, const Result& result, bool withContext) {
     out.append('{');
+    if (withContext) {
+        const auto strings = [&out](const char* key, const QStringList* lines) {
+            out.append(key);
+            out.append('[');
+            for (qsizetype i = 0; lines && i < lines->size(); ++i) {
+                if (i > 0) out.append(',');
+                AppendString(out, (*lines)[i]);
+            }
+            out.append("],");
+        };
+        strings("\"after\":", result.after);
+        strings("\"before\":", result.before);
+        out.append("\"group\":");
+        out.append(QByteArray::number(result.group));
+        out.append(',');
+    }
+    out.append("\"line\":");
+    out.append(QByteArray::number(result.line));
+    out.append(',');
     if (withSource) {
         out.append("\"source\":");
         AppendString(out, source);
         out.append(',');
     }
     out.append("\"text\":");
-    AppendString(out, text);
+    AppendString(out, result.text);
     out.append("}\n");
 }
 
@@ -146,29 +193,47 @@ bool ParseJsonLine(QByteArrayView line, JsonLine& result, QString& error) {
         return false;
     }
     if (!r.Take('}')) {
+        bool hasLine = false, hasGroup = false, hasBefore = false, hasAfter = false;
         do {
-            QString key, value;
+            QString key;
             if (!r.String(key) || !r.Take(':')) {
-                error = QStringLiteral("not a JSON object of strings");
+                error = QStringLiteral("not a JSON object of our members");
                 return false;
             }
-            if (!r.String(value)) {
-                error = QStringLiteral("the value of \"%1\" is not a string").arg(key);
-                return false;
-            }
-            if (key == QStringLiteral("text") && !hasText) {
-                result.text = value;
-                hasText = true;
-            } else if (key == QStringLiteral("source") && !result.withSource) {
-                result.source = value;
-                result.withSource = true;
+            const auto once = [&](bool& seen) {
+                if (seen) error = QStringLiteral("unexpected member \"%1\"").arg(key);
+                const bool first = !seen;
+                seen = true;
+                return first;
+            };
+            bool ok = true;
+            if (key == QStringLiteral("text")) {
+                if (!once(hasText)) return false;
+                ok = r.String(result.text);
+                if (!ok) error = QStringLiteral("the value of \"text\" is not a string");
+            } else if (key == QStringLiteral("source")) {
+                if (!once(result.withSource)) return false;
+                ok = r.String(result.source);
+                if (!ok) error = QStringLiteral("the value of \"source\" is not a string");
+            } else if (key == QStringLiteral("line") || key == QStringLiteral("group")) {
+                const bool isLine = key == QStringLiteral("line");
+                if (!once(isLine ? hasLine : hasGroup)) return false;
+                ok = r.Count(isLine ? result.line : result.group);
+                if (!ok) error = QStringLiteral("the value of \"%1\" is not a whole number").arg(key);
+            } else if (key == QStringLiteral("before") || key == QStringLiteral("after")) {
+                const bool isBefore = key == QStringLiteral("before");
+                if (!once(isBefore ? hasBefore : hasAfter)) return false;
+                ok = r.Strings(isBefore ? result.before : result.after);
+                if (!ok) error = QStringLiteral("the value of \"%1\" is not an array of strings").arg(key);
             } else {
                 error = QStringLiteral("unexpected member \"%1\"").arg(key);
                 return false;
             }
+            if (!ok) return false;
         } while (r.Take(','));
+        result.withContext = hasBefore || hasAfter || hasGroup;
         if (!r.Take('}')) {
-            error = QStringLiteral("not a JSON object of strings");
+            error = QStringLiteral("not a JSON object of our members");
             return false;
         }
     }
@@ -188,7 +253,7 @@ qsizetype JsonLinePrefix::TakeRun(QByteArrayView bytes) {
     const qsizetype n = bytes.size();
     qsizetype i = 0;
     while (i < n) {
-        if (state_ == State::String) {
+        if (state_ == State::String && !inKey_) {  // names go byte by byte: they say what follows
             while (i < n && static_cast<unsigned char>(data[i]) >= 0x20 && data[i] != '"' && data[i] != '\\') ++i;
             if (i == n) break;
         }
@@ -198,8 +263,18 @@ qsizetype JsonLinePrefix::TakeRun(QByteArrayView bytes) {
     return i;
 }
 
+void JsonLinePrefix::KeyEnded() {
+    const QByteArrayView key(key_, keyLength_);
+    holds_ = Holds::Anything;
+    if (!keyPlain_) return;
+    if (key == "text" || key == "source") holds_ = Holds::String;
+    else if (key == "line" || key == "group") holds_ = Holds::Number;
+    else if (key == "before" || key == "after") holds_ = Holds::Strings;
+}
+
 bool JsonLinePrefix::Take(char c) {
     const bool blank = c == ' ' || c == '\t' || c == '\r';
+    const bool digit = c >= '0' && c <= '9';
     switch (state_) {
     case State::Before:
         if (c == '{') state_ = State::KeyOrEnd;
@@ -212,6 +287,8 @@ bool JsonLinePrefix::Take(char c) {
             return true;
         }
         inKey_ = true;
+        keyLength_ = 0;
+        keyPlain_ = true;
         state_ = State::String;
         return c == '"';
     case State::Colon:
@@ -219,9 +296,40 @@ bool JsonLinePrefix::Take(char c) {
         return blank || c == ':';
     case State::Value:
         if (blank) return true;
-        inKey_ = false;
+        inKey_ = inArray_ = false;
+        if (c == '"' && (holds_ == Holds::Anything || holds_ == Holds::String)) {
+            state_ = State::String;
+            return true;
+        }
+        if (digit && (holds_ == Holds::Anything || holds_ == Holds::Number)) {
+            state_ = State::Number;
+            return true;
+        }
+        if (c == '[' && (holds_ == Holds::Anything || holds_ == Holds::Strings)) {
+            state_ = State::ArrayOpen;
+            return true;
+        }
+        return false;
+    case State::Number:
+        if (digit) return true;
+        if (blank) state_ = State::CommaOrEnd;
+        if (c == ',') state_ = State::Key;
+        if (c == '}') state_ = State::After;
+        return blank || c == ',' || c == '}';
+    case State::ArrayOpen:
+    case State::ArrayValue:
+        if (blank) return true;
+        if (c == ']' && state_ == State::ArrayOpen) {
+            state_ = State::CommaOrEnd;
+            return true;
+        }
+        inArray_ = true;
         state_ = State::String;
         return c == '"';
+    case State::ArrayCommaOrEnd:
+        if (c == ',') state_ = State::ArrayValue;
+        if (c == ']') state_ = State::CommaOrEnd;
+        return blank || c == ',' || c == ']';
     case State::CommaOrEnd:
         if (c == ',') state_ = State::Key;
         if (c == '}') state_ = State::After;
@@ -230,8 +338,20 @@ bool JsonLinePrefix::Take(char c) {
         return blank;
     case State::String:
         if (static_cast<unsigned char>(c) < 0x20) return false;
-        if (c == '\\') state_ = State::Escape;
-        if (c == '"') state_ = inKey_ ? State::Colon : State::CommaOrEnd;
+        if (c == '\\') {
+            state_ = State::Escape;
+            if (inKey_) keyPlain_ = false;
+            return true;
+        }
+        if (c == '"') {
+            if (inKey_) KeyEnded();
+            state_ = inKey_ ? State::Colon : inArray_ ? State::ArrayCommaOrEnd : State::CommaOrEnd;
+            return true;
+        }
+        if (inKey_) {
+            if (keyLength_ < static_cast<int>(sizeof key_)) key_[keyLength_++] = c;
+            else keyPlain_ = false;
+        }
         return true;
     case State::Escape:
         if (c == 'u') {

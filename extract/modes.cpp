@@ -118,19 +118,41 @@ bool LineSelected(const std::vector<NumberEntry>& entries, qsizetype lineNumber)
 
 QStringList GetTextBetween(const QString& text, const QString& x, const QString& y) {
     QStringList pieces;
-    if (text.isEmpty() || y.isEmpty()) return pieces;
-    qsizetype start = 0;
-    while (true) {
-        const qsizetype end = text.indexOf(y, start, Qt::CaseSensitive);
-        if (end < 0) break;  // the text after the last Y is never used
-        const QStringView segment = QStringView(text).mid(start, end - start);
-        // Case-insensitive search that keeps positions: X as written in the
-        // file starts the piece.
-        const qsizetype at = segment.indexOf(x, 0, Qt::CaseInsensitive);
-        if (at >= 0) pieces << segment.mid(at).toString();
-        start = end + y.size();
-    }
+    const std::optional<Matcher> xm = Matcher::Compile(x, MatchOptions{});
+    const std::optional<Matcher> ym = Matcher::Compile(y, BetweenYOptions(MatchOptions{}));
+    ForEachPieceBetween(text, *xm, *ym, [&pieces](QStringView piece, qsizetype) {
+        pieces << piece.toString();
+        return true;
+    });
     return pieces;
+}
+
+MatchOptions BetweenYOptions(const MatchOptions& options) {
+    return MatchOptions{options.kind == MatchKind::Regex ? MatchKind::Regex : MatchKind::Plain, true};
+}
+
+bool ForEachPieceBetween(const QString& text, const Matcher& x, const Matcher& y,
+                         const std::function<bool(QStringView, qsizetype)>& piece) {
+    LineForms whole(text);
+    LineForms segmentForms;
+    qsizetype start = 0;       // where the current segment begins
+    qsizetype searchFrom = 0;  // where the next Y is looked for
+    while (true) {
+        const std::optional<Span> cut = y.Find(whole, searchFrom);
+        if (!cut) break;  // the text after the last Y is never used
+        if (cut->length == 0 && cut->start == start) {
+            if (start >= text.size()) break;
+            searchFrom = start + (text[start].isHighSurrogate() && start + 1 < text.size() ? 2 : 1);
+            continue;
+        }
+        const QStringView segment = QStringView(text).mid(start, cut->start - start);
+        // X as written in the file starts the piece.
+        segmentForms.Reset(segment);
+        if (const std::optional<Span> at = x.Find(segmentForms))
+            if (!piece(segment.mid(at->start), start + at->start)) return false;
+        start = searchFrom = cut->start + cut->length;
+    }
+    return true;
 }
 
 QString JoinTextSet(const QStringList& items) { return items.join(kTwine); }

@@ -10,6 +10,8 @@
 #include <optional>
 #include <vector>
 
+#include "extract/matcher.h"
+
 namespace plinthor {
 
 // --- lines containing or not containing a text ---
@@ -64,6 +66,16 @@ bool LineSelected(const std::vector<NumberEntry>& entries, qsizetype lineNumber)
 // Every piece from the first X (any case) up to the next Y (exact case), the
 // search going on after each Y; text after the last Y is never used.
 QStringList GetTextBetween(const QString& text, const QString& x, const QString& y);
+
+// The same with X found by `x` and Y by `y` (whatever their options): calls
+// `piece(text, offset)` for each piece with the offset in `text` where it
+// begins, until it returns false. An empty Y hit where a segment begins cuts
+// nothing (the search moves on one character). False when stopped.
+bool ForEachPieceBetween(const QString& text, const Matcher& x, const Matcher& y,
+                         const std::function<bool(QStringView piece, qsizetype offset)>& piece);
+// The matchers of the between-X-and-Y rule for the run's options: X with
+// them, Y exactly (or as a regular expression, with its case).
+MatchOptions BetweenYOptions(const MatchOptions& options);
 
 // --- text sets ---
 

@@ -1,4 +1,5 @@
-// The two options every run reads, from the check boxes that hold them.
+// The options every run reads: the two check boxes, how typed texts are
+// matched, and (the batch's alone) the context lines around each result.
 //
 // A check box value is 0 (clear), 1 (ticked) or 2 (greyed). A greyed
 // "Remove duplicate results" counts as on (any value but 0), while a greyed
@@ -11,9 +12,33 @@
 
 namespace plinthor {
 
+enum class MatchKind {
+    Plain,       // the text as typed, anywhere
+    WholeWords,  // the text where no letter, digit or underscore touches it
+    Regex,       // the text is a regular expression (RE2's syntax)
+};
+
+// How the typed texts are found (extract/matcher.h has the rule).
+struct MatchOptions {
+    MatchKind kind = MatchKind::Plain;  // default: the text as typed
+    bool matchCase = false;             // default: any case, as lowered texts
+    friend bool operator==(const MatchOptions&, const MatchOptions&) = default;
+};
+
+// The lines around each result of a line mode, as grep's -B and -A give them.
+struct ContextLines {
+    bool on = false;  // default: no context (and no groups)
+    int before = 0;
+    int after = 0;
+};
+
 struct RunOptions {
+    RunOptions(bool removeDuplicatesOn = false, bool showSourceOn = false)
+        : removeDuplicates(removeDuplicatesOn), showSource(showSourceOn) {}
     bool removeDuplicates = false;  // "Remove duplicate results"
     bool showSource = false;        // "Show source filename next to extracted text"
+    MatchOptions match;             // default: the text as typed, any case
+    ContextLines context;           // default: none
 };
 
 RunOptions OptionsFromCheckValues(int removeDuplicates, int showSource);

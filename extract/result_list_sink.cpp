@@ -32,14 +32,15 @@ bool ResultListSink::Holds(QStringView text) {
     return seen_->Contains(text);
 }
 
-bool ResultListSink::Add(const QString& source, QStringView text) {
+bool ResultListSink::Add(const QString& source, const Result& result) {
     if (showSource_) {
         results_.AddRow(source);
-        results_.SetLastSubItem(text);
+        results_.SetLastSubItem(result.text);
     } else {
-        results_.AddRow(text);
+        results_.AddRow(result.text);
     }
-    if (seen_) seen_->Insert(text);
+    results_.SetLastOrigin(source, result.line);
+    if (seen_) seen_->Insert(result.text);
     return true;
 }
 

@@ -1,7 +1,8 @@
 // ResultListSink: a run's results into a ListModel laid out as ResultList:
 // the run's layout becomes the model's columns, a result its row (the
 // source path as row text and the result as sub-item when the source is
-// shown). The window's ResultList fills one.
+// shown), and every row keeps its source and line, shown or not. The
+// window's ResultList fills one.
 //
 // The set of result texts that "Remove duplicate results" needs is made
 // only when a run asks for it, from the rows the list holds, and made anew
@@ -28,7 +29,7 @@ public:
     void SetLayout(bool showSource) override;
     void SetLookingAt(const QString& path) override { results_.SetHeader(0, LookingAtHeader(path)); }
     bool Holds(QStringView text) override;
-    bool Add(const QString& source, QStringView text) override;
+    bool Add(const QString& source, const Result& result) override;
 
 private:
     platform::ListModel& results_;

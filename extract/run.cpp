@@ -2,7 +2,9 @@
 
 #include <cmath>
 
+#include "extract/matcher.h"
 #include "extract/modes.h"
+#include "extract/result_adder.h"
 #include "extract/text_pieces.h"
 #include "platform/paths.h"
 
@@ -44,23 +46,6 @@ constexpr int kByNumberPieces = 124;
 constexpr int kByNumberConvert = 136;
 constexpr int kBetweenConvert = 126;
 constexpr int kTextSetConvert = 128;
-
-// Adds results honouring both options. With "Remove duplicate results" on,
-// a result whose text is already held is dropped: the text is compared, not
-// the source path, in both layouts.
-class ResultAdder {
-public:
-    ResultAdder(ResultSink& sink, const RunOptions& options) : sink_(sink), options_(options) {}
-    // False when the sink stopped the run.
-    bool Add(const QString& path, QStringView text) {
-        if (options_.removeDuplicates && sink_.Holds(text)) return true;
-        return sink_.Add(path, text);
-    }
-
-private:
-    ResultSink& sink_;
-    RunOptions options_;
-};
 
 // How a mode shows which file it reads, and the line its error box names
 // when a file cannot be converted.
@@ -143,11 +128,17 @@ void RunEnd(RunDisplay* display) {
 }
 
 // The checks of the modes with a text to fill out: the results are left
-// alone when the text is missing or FileList is empty; otherwise they are
-// emptied and laid out.
-bool StartRun(const RunParts& parts, const RunOptions& options, bool textMissing, const QString& fillOutMessage) {
+// alone when the text is missing, is not the regular expression asked for
+// (`refusal` says why) or FileList is empty; otherwise they are emptied and
+// laid out.
+bool StartRun(const RunParts& parts, const RunOptions& options, bool textMissing, const QString& fillOutMessage,
+              const QString& refusal = QString()) {
     if (textMissing) {
         parts.report.Message(fillOutMessage);
+        return false;
+    }
+    if (!refusal.isEmpty()) {
+        parts.report.Message(refusal);
         return false;
     }
     if (parts.input.FileCount() == 0) {
@@ -158,6 +149,35 @@ bool StartRun(const RunParts& parts, const RunOptions& options, bool textMissing
     parts.results.SetLayout(options.showSource);
     return true;
 }
+
+// `text` compiled for `options`; when it is not the regular expression
+// asked for, why (for the message) in `refusal`.
+std::optional<Matcher> CompileForRun(const QString& text, const MatchOptions& options, QString& refusal) {
+    PatternError error;
+    std::optional<Matcher> m = Matcher::Compile(text, options, &error);
+    if (!m && refusal.isEmpty()) refusal = PatternRefusal(text, error);
+    return m;
+}
+
+// The line of `text` on which each offset lies, for offsets that only grow.
+class LineOfOffset {
+public:
+    explicit LineOfOffset(QStringView text) : text_(text) { FindNext(0); }
+    qsizetype operator()(qsizetype offset) {
+        // A line break counts once both its characters lie before `offset`.
+        while (next_ >= 0 && next_ + 2 <= offset) {
+            ++line_;
+            FindNext(next_ + 2);
+        }
+        return line_;
+    }
+
+private:
+    void FindNext(qsizetype from) { next_ = text_.indexOf(u"\r\n", from); }
+    QStringView text_;
+    qsizetype line_ = 1;
+    qsizetype next_ = -1;
+};
 
 }  // namespace
 
@@ -171,31 +191,39 @@ void RunAllLines(const RunParts& parts, const RunOptions& options) {
     parts.results.SetLayout(options.showSource);
     ResultAdder adder(parts.results, options);
     const bool finished = ForEachFile(parts, FileLoop{}, [&](const QString& path, TextPieces& text) {
-        return ForEachLineYielding(parts.display, text, [&](QStringView line, qsizetype) { return adder.Add(path, line); });
+        return ForEachLineYielding(parts.display, text,
+                                   [&](QStringView line, qsizetype number) {
+                                       return adder.Add(path, line, number) && adder.LineDone(line, number);
+                                   }) &&
+               adder.FileDone();
     });
     if (finished) RunEnd(parts.display);
 }
 
 void RunContaining(const RunParts& parts, const RunOptions& options, bool containing,
                    const std::function<QString()>& boxText) {
-    if (!StartRun(parts, options, boxText().isEmpty(), kFillOutTextMessage)) return;
+    QString lastText = boxText();
+    QString refusal;
+    std::optional<Matcher> matcher;
+    if (!lastText.isEmpty()) matcher = CompileForRun(lastText, options.match, refusal);
+    if (!StartRun(parts, options, lastText.isEmpty(), kFillOutTextMessage, refusal)) return;
     ResultAdder adder(parts.results, options);
     FileLoop loop;
     loop.convertLine = kContainingConvert;
-    QString lastText, loweredText;
-    QString loweredLine;
+    LineForms forms;
     const bool finished = ForEachFile(parts, loop, [&](const QString& path, TextPieces& text) {
-        return ForEachLineYielding(parts.display, text, [&](QStringView line, qsizetype) {
-            // The box may change during the run; lower it only when it did.
-            const QString current = boxText();
-            if (current != lastText || loweredText.isNull()) {
+        return ForEachLineYielding(parts.display, text, [&](QStringView line, qsizetype number) {
+            // The box may change during the run; compile it only when it did.
+            if (const QString current = boxText(); current != lastText) {
                 lastText = current;
-                loweredText = current.toLower();
+                QString ignored;
+                if (std::optional<Matcher> changed = CompileForRun(current, options.match, ignored))
+                    matcher = std::move(changed);
             }
-            LowerLine(line, loweredLine);
-            if (OccursInNonEmptyLine(loweredLine, loweredText) != containing) return true;
-            return adder.Add(path, line);
-        });
+            forms.Reset(line);
+            if (matcher->InLine(forms) == containing && !adder.Add(path, line, number)) return false;
+            return adder.LineDone(line, number);
+        }) && adder.FileDone();
     });
     if (finished) RunEnd(parts.display);
 }
@@ -212,28 +240,54 @@ void RunByNumber(const RunParts& parts, const RunOptions& options, const QString
     FileLoop loop;
     loop.convertLine = kByNumberConvert;
     const bool finished = ForEachFile(parts, loop, [&](const QString& path, TextPieces& text) {
-        return ForEachLineYielding(parts.display, text, [&](QStringView line, qsizetype lineNumber) {
-            return !LineSelected(entries, lineNumber) || adder.Add(path, line);
-        });
+        return ForEachLineYielding(parts.display, text,
+                                   [&](QStringView line, qsizetype number) {
+                                       return (!LineSelected(entries, number) || adder.Add(path, line, number)) &&
+                                              adder.LineDone(line, number);
+                                   }) &&
+               adder.FileDone();
     });
     if (finished) RunEnd(parts.display);
 }
 
 void RunBetween(const RunParts& parts, const RunOptions& options, const std::function<QString()>& x,
                 const std::function<QString()>& y) {
-    if (!StartRun(parts, options, x().isEmpty() || y().isEmpty(), kFillOutXAndYMessage)) return;
+    QString lastX = x(), lastY = y();
+    QString refusal;
+    std::optional<Matcher> xMatcher, yMatcher;
+    if (!lastX.isEmpty() && !lastY.isEmpty()) {
+        xMatcher = CompileForRun(lastX, options.match, refusal);
+        yMatcher = CompileForRun(lastY, BetweenYOptions(options.match), refusal);
+    }
+    if (!StartRun(parts, options, lastX.isEmpty() || lastY.isEmpty(), kFillOutXAndYMessage, refusal)) return;
     ResultAdder adder(parts.results, options);
     FileLoop loop;
     loop.progress = FileLoop::Progress::PositionOnly;
     loop.convertLine = kBetweenConvert;
     RunDisplay* display = parts.display;
-    ForEachFile(parts, loop, [&](const QString& path, TextPieces& text) {
-        // The whole text is scanned at once: a piece may span lines.
-        for (const QString& piece : GetTextBetween(JoinPieces(text), x(), y())) {
-            if (display && !display->Yield()) return false;
-            if (!piece.isEmpty() && !adder.Add(path, piece)) return false;
+    ForEachFile(parts, loop, [&](const QString& path, TextPieces& pieces) {
+        // X and Y as they are now; compiled again only when they changed.
+        QString ignored;
+        if (const QString current = x(); current != lastX) {
+            lastX = current;
+            if (std::optional<Matcher> m = CompileForRun(current, options.match, ignored)) xMatcher = std::move(m);
         }
-        return true;
+        if (const QString current = y(); current != lastY) {
+            lastY = current;
+            if (std::optional<Matcher> m = CompileForRun(current, BetweenYOptions(options.match), ignored))
+                yMatcher = std::move(m);
+        }
+        // An X or Y emptied during the run finds nothing.
+        if (lastX.isEmpty() || lastY.isEmpty()) return adder.FileDone();
+        // The whole text is scanned at once: a piece may span lines.
+        const QString text = JoinPieces(pieces);
+        LineOfOffset lineOf(text);
+        return ForEachPieceBetween(text, *xMatcher, *yMatcher,
+                                   [&](QStringView piece, qsizetype offset) {
+                                       if (display && !display->Yield()) return false;
+                                       return piece.isEmpty() || adder.Add(path, piece, lineOf(offset));
+                                   }) &&
+               adder.FileDone();
     });
 }
 
@@ -252,11 +306,31 @@ bool RunTextSet(const RunParts& parts, const RunOptions& options, const std::fun
         if (display) display->SetBusy(false);
         parts.results.SetLookingAt(QString());
     };
-    if (items().isEmpty()) {
+    QStringList lastItems = items();
+    if (lastItems.isEmpty()) {
         if (display) display->SetBusy(false);
         parts.report.Message(kFillOutTextSetMessage);
         finish();
         return true;
+    }
+    // Compiled once, and again only when the set changes during the run (a
+    // set that then holds an item that is not a regular expression is left
+    // as it was).
+    const auto compile = [&options](const QStringList& set, QString& refusal) {
+        std::vector<Matcher> matchers;
+        for (const QString& item : set) {
+            std::optional<Matcher> m = CompileForRun(item, options.match, refusal);
+            if (!m) return std::optional<std::vector<Matcher>>();
+            matchers.push_back(std::move(*m));
+        }
+        return std::optional<std::vector<Matcher>>(std::move(matchers));
+    };
+    QString refusal;
+    std::optional<std::vector<Matcher>> matchers = compile(lastItems, refusal);
+    if (!matchers) {
+        if (display) display->SetBusy(false);
+        parts.report.Message(refusal);
+        return false;
     }
     // Unlike every other mode, the results of earlier runs stay.
     parts.results.SetLayout(options.showSource);
@@ -264,23 +338,20 @@ bool RunTextSet(const RunParts& parts, const RunOptions& options, const std::fun
     FileLoop loop;
     loop.progress = FileLoop::Progress::Header;
     loop.convertLine = kTextSetConvert;
-    QStringList lastItems;
-    QStringList loweredItems;
-    QString loweredLine;
+    LineForms forms;
     const bool finished = ForEachFile(parts, loop, [&](const QString& path, TextPieces& text) {
-        return ForEachLineYielding(display, text, [&](QStringView line, qsizetype) {
-            // The set may change during the run; lower it again only then.
-            const QStringList current = items();
-            if (current != lastItems) {
-                lastItems = current;
-                loweredItems.clear();
-                for (const QString& item : current) loweredItems << item.toLower();
+        return ForEachLineYielding(display, text, [&](QStringView line, qsizetype number) {
+            if (QStringList current = items(); current != lastItems) {
+                QString ignored;
+                if (std::optional<std::vector<Matcher>> changed = compile(current, ignored)) matchers = std::move(changed);
+                lastItems = std::move(current);
             }
-            LowerLine(line, loweredLine);
-            for (const QString& item : loweredItems)
-                if (OccursInNonEmptyLine(loweredLine, item) && !adder.Add(path, line)) return false;
-            return true;
-        });
+            // Offered once for each item the line contains.
+            forms.Reset(line);
+            for (const Matcher& item : *matchers)
+                if (item.InLine(forms) && !adder.Add(path, line, number)) return false;
+            return adder.LineDone(line, number);
+        }) && adder.FileDone();
     });
     if (finished) finish();
     return finished;

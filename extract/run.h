@@ -50,6 +50,18 @@ public:
     virtual ConversionOutcome Convert(qsizetype row, const QString& path, RunDisplay* display) = 0;
 };
 
+// One result: its text, the line of its file's converted text where it
+// begins, and, when the run was asked for context, the lines around it.
+struct Result {
+    QStringView text;
+    qsizetype line = 0;  // 1-based
+    const QStringList* before = nullptr;  // context: the lines just before, in order
+    const QStringList* after = nullptr;   // context: the lines just after
+    // Context: results whose lines (with their context) touch or overlap, in
+    // the same file, share a group; groups are numbered from 1 in the run.
+    qsizetype group = 0;
+};
+
 class ResultSink {
 public:
     virtual ~ResultSink() = default;
@@ -64,7 +76,7 @@ public:
     virtual bool Holds(QStringView text) = 0;
     // One result of the file whose FileList text is `source`. False ends the
     // run: nothing will read further results.
-    virtual bool Add(const QString& source, QStringView text) = 0;
+    virtual bool Add(const QString& source, const Result& result) = 0;
 };
 
 class RunReport {
@@ -90,6 +102,8 @@ inline const QString kFillOutTextMessage = QStringLiteral("Fill out text to use 
 inline const QString kFillOutXAndYMessage =
     QStringLiteral("Fill out starting text (or character) and fill out ending text (or character).");
 inline const QString kFillOutTextSetMessage = QStringLiteral("Fill out combobox text to use to extract lines.");
+// A text that is to be a regular expression and is not one is refused before
+// the run starts (extract/matcher.h: PatternRefusal); nothing changes.
 
 // The columns of ResultList: a header and a width in twips each.
 struct ResultColumn {
@@ -118,7 +132,8 @@ void RunAllLines(const RunParts& parts, const RunOptions& options);
 
 // "Extract All Lines Containing This Text:" (`containing`) and "Extract All
 // Lines Not Contain. This Text:". The box text is read afresh for every line:
-// an edit during the run applies from the next line on.
+// an edit during the run applies from the next line on (an edit that is not
+// a regular expression, when one is asked for, leaves the last one).
 void RunContaining(const RunParts& parts, const RunOptions& options, bool containing,
                    const std::function<QString()>& boxText);
 
@@ -126,7 +141,11 @@ void RunContaining(const RunParts& parts, const RunOptions& options, bool contai
 void RunByNumber(const RunParts& parts, const RunOptions& options, const QString& numbers);
 
 // "Start Extracting" of the between-X-and-Y window. X and Y are read afresh
-// for every file: an edit during the run applies from the next file on.
+// for every file: an edit during the run applies from the next file on (an
+// edit that is not a regular expression, when one is asked for, leaves the
+// last one). X is matched with the run's options; Y is cut exactly (with its
+// case), or as a regular expression (with its case) when regular
+// expressions are asked for.
 void RunBetween(const RunParts& parts, const RunOptions& options, const std::function<QString()>& x,
                 const std::function<QString()>& y);
 // The same with X and Y fixed for the whole run.
@@ -135,7 +154,8 @@ void RunBetween(const RunParts& parts, const RunOptions& options, const QString&
 // "Start Extracting" of the text-set window: lines containing any item, once
 // per item they contain. Earlier results stay. `items` is read for every
 // line. True when the run came to its end (the caller then hides its
-// window); false when there were no files or the window is closing.
+// window); false when there were no files, an item is not the regular
+// expression asked for, or the window is closing.
 bool RunTextSet(const RunParts& parts, const RunOptions& options, const std::function<QStringList()>& items);
 
 }  // namespace plinthor

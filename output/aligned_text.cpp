@@ -34,6 +34,10 @@ QString HeaderLine(const ResultTable& table, const std::vector<qsizetype>& width
 
 bool AppendRowLine(QString& out, const ResultTable& table, qsizetype row, const std::vector<qsizetype>& widths,
                    const Pace& pace) {
+    if (table.IsSeparator(row)) {
+        out += kSeparatorLine + kLineEnd;
+        return true;
+    }
     const qsizetype start = out.size();
     for (std::size_t k = 0; k < widths.size(); ++k) {
         if (!pace()) {
@@ -48,6 +52,7 @@ bool AppendRowLine(QString& out, const ResultTable& table, qsizetype row, const 
 
 bool AppendClipboardLine(QString& out, const ResultTable& table, qsizetype row, const std::vector<qsizetype>& widths,
                          const Pace& pace) {
+    if (table.IsSeparator(row)) return AppendRowLine(out, table, row, widths, pace);
     const qsizetype start = out.size();
     if (!AppendRowLine(out, table, row, widths, pace)) return false;
     // The last column is not filled: drop its tab, then the spaces before

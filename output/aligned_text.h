@@ -34,8 +34,12 @@ void AppendCell(QString& line, const QString& cell, qsizetype width);
 // The header line of the text file, with its line end.
 QString HeaderLine(const ResultTable& table, const std::vector<qsizetype>& widths);
 
-// Appends row `row` of the text file, with its line end. False when `pace`
-// stopped it halfway (nothing is appended then).
+// The line of a separator row, without its line end.
+inline const QString kSeparatorLine = QStringLiteral("--");
+
+// Appends row `row` of the text file, with its line end (a separator row is
+// kSeparatorLine in both forms). False when `pace` stopped it halfway
+// (nothing is appended then).
 bool AppendRowLine(QString& out, const ResultTable& table, qsizetype row, const std::vector<qsizetype>& widths,
                    const Pace& pace = kNoPause);
 

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <optional>
 
+#include "extract/matcher.h"
 #include "output/clipboard_copy.h"
 #include "output/list_filters.h"
 #include "output/result_table.h"
@@ -124,7 +125,7 @@ void OutputCommands::FilterFiles(const char* handler, const QString& prompt, Rou
     trap.Run(filter_step::kAsk, [&] { x = s_.dialogs.InputBox(prompt, s_.appTitle); });
     if (x.isEmpty()) return;
     trap.Run(filter_step::kBusy, [&] { s_.status.SetBusy(true); });
-    trap.Run(filter_step::kFiles, [&] { routine(s_.files, x, WindowPace(s_.status)); });
+    trap.Run(filter_step::kFiles, [&] { routine(s_.files, x, WindowPace(s_.status), MatchOptions{}); });
     trap.Run(filter_step::kIdleAfterFiles, [&] { s_.status.SetBusy(false); });
 }
 
@@ -134,6 +135,14 @@ void OutputCommands::FilterResults(const char* handler, const QString& prompt, R
     QString x;
     trap.Run(filter_step::kAsk, [&] { x = s_.dialogs.InputBox(prompt, s_.appTitle); });
     if (x.isEmpty()) return;
+    // A text that is to be a regular expression and is not one is refused
+    // before anything changes.
+    const MatchOptions match = s_.matchOptions();
+    PatternError error;
+    if (!Matcher::Compile(x, match, &error)) {
+        s_.dialogs.ShowMessage(PatternRefusal(x, error), s_.appTitle);
+        return;
+    }
     trap.Run(filter_step::kBusy, [&] { s_.status.SetBusy(true); });
     if (s_.results.Count() == 0) {
         trap.Run(filter_step::kNoResults, [&] { s_.dialogs.ShowMessage(kNoResultsToRemove, s_.appTitle); });
@@ -141,8 +150,10 @@ void OutputCommands::FilterResults(const char* handler, const QString& prompt, R
         int subItems = 0;
         trap.Run(filter_step::kLayout, [&] { subItems = SubItemsOfFirstRow(s_.results); });
         // With more than one sub-item there is no single extracted text to test.
-        if (subItems == 0) trap.Run(filter_step::kResults, [&] { rowTextRoutine(s_.results, x, WindowPace(s_.status)); });
-        if (subItems == 1) trap.Run(filter_step::kResults, [&] { subItemRoutine(s_.results, x, WindowPace(s_.status)); });
+        if (subItems == 0)
+            trap.Run(filter_step::kResults, [&] { rowTextRoutine(s_.results, x, WindowPace(s_.status), match); });
+        if (subItems == 1)
+            trap.Run(filter_step::kResults, [&] { subItemRoutine(s_.results, x, WindowPace(s_.status), match); });
     }
     trap.Run(filter_step::kIdleAfterResults, [&] { s_.status.SetBusy(false); });
 }

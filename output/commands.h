@@ -24,6 +24,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
+#include "extract/options.h"
 #include "output/result_table.h"
 #include "platform/clipboard.h"
 #include "platform/dialogs.h"
@@ -42,6 +45,8 @@ struct OutputServices {
     platform::Shell& shell;
     platform::WindowStatus& status;
     QString appTitle;  // the title of boxes that name none of their own
+    // How the results filters find their text (the window's match options).
+    std::function<MatchOptions()> matchOptions = [] { return MatchOptions{}; };
 };
 
 class OutputCommands {
@@ -58,7 +63,7 @@ public:
     void CopyResultsToClipboard();
 
 private:
-    using Routine = bool (*)(platform::ListModel&, const QString&, const Pace&);
+    using Routine = bool (*)(platform::ListModel&, const QString&, const Pace&, const MatchOptions&);
     void FilterFiles(const char* handler, const QString& prompt, Routine routine);
     void FilterResults(const char* handler, const QString& prompt, Routine rowTextRoutine, Routine subItemRoutine);
     bool SpreadsheetAvailable();

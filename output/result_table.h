@@ -30,6 +30,9 @@ public:
     virtual qsizetype RowCount() const = 0;
     // Empty for a cell the row does not have.
     virtual QString Cell(qsizetype row, int column) const = 0;
+    // A row that only separates groups of rows ("--" as grep writes it),
+    // with no cells: the batch's context lines have them.
+    virtual bool IsSeparator(qsizetype) const { return false; }
 };
 
 class ListModelTable final : public ResultTable {

@@ -44,6 +44,10 @@ public:
     void AddRow(QStringView text);
     // Gives the last row the sub-item `text` (the with-source layout).
     void SetLastSubItem(QStringView text);
+    // Gives the last row the file and line its result came from (ResultList
+    // keeps them for every row, shown or not).
+    void SetLastOrigin(QStringView source, qsizetype line) { table_.SetLastOrigin(source, line); }
+    TextTable::Origin Origin(qsizetype row) const { return table_.OriginOf(row); }
     // Exchanges two rows (the FileList drag moves a row this way).
     void SwapRows(qsizetype a, qsizetype b);
     void RemoveAt(qsizetype row);

@@ -115,6 +115,10 @@ void ListView::keyPressEvent(QKeyEvent* event) {
         emit DeletePressed();
         return;
     }
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        emit EnterPressed();
+        return;
+    }
     QTableView::keyPressEvent(event);
 }
 

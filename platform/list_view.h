@@ -43,6 +43,7 @@ public:
 signals:
     void RowDoubleClicked();
     void DeletePressed();
+    void EnterPressed();
     void MousePressed(QPoint viewportPoint);
     void MouseMoved(QPoint viewportPoint);
     void MouseReleased(QPoint viewportPoint);

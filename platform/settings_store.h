@@ -28,6 +28,8 @@ enum class Setting {
     LastFolder,         // the folder picked last for a folder scan
     SampleRecord,       // the scrambled list of sample files
     MainWindowSize,     // the main window's inside as the user left it: "width,height" in pixels
+    MatchCase,          // "Match case": "0" or "1"
+    MatchKind,          // "Match:" 0 plain text, 1 whole words, 2 regular expression
 };
 
 struct SettingKey {
@@ -48,6 +50,8 @@ inline constexpr SettingKey kSettingKeys[] = {
     {Setting::LastFolder, "LastFolder", ""},
     {Setting::SampleRecord, "Snapshot", ""},
     {Setting::MainWindowSize, "Form1Size", ""},
+    {Setting::MatchCase, "Check15", "0"},
+    {Setting::MatchKind, "Combo2", "0"},
 };
 
 // What the window says when its settings cannot be kept in `file`.

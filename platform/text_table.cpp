@@ -19,6 +19,11 @@ TextTable& TextTable::operator=(TextTable&& other) noexcept {
     if (this == &other) return *this;
     std::free(bytes_);
     for (int c = 0; c < 2; ++c) cells_[c] = std::move(other.cells_[c]);
+    lines_ = std::move(other.lines_);
+    sourceOfRow_ = std::move(other.sourceOfRow_);
+    sources_ = std::move(other.sources_);
+    sourceBytes_ = std::move(other.sourceBytes_);
+    lastSource_ = std::move(other.lastSource_);
     bytes_ = std::exchange(other.bytes_, nullptr);
     size_ = std::exchange(other.size_, 0);
     capacity_ = std::exchange(other.capacity_, 0);
@@ -53,6 +58,37 @@ void TextTable::Append(QStringView text) {
     const Cell cell = Store(text, above);
     cells_[0].push_back(cell);
     if (!cells_[1].empty()) cells_[1].push_back(Cell{0, 0});
+    if (!lines_.empty()) {
+        lines_.push_back(0);
+        sourceOfRow_.push_back(0);
+    }
+}
+
+void TextTable::SetLastOrigin(QStringView source, qsizetype line) {
+    if (cells_[0].empty()) return;
+    if (lines_.size() < cells_[0].size()) {
+        lines_.resize(cells_[0].size(), 0);
+        sourceOfRow_.resize(cells_[0].size(), 0);
+    }
+    // Index 0 is "none": sources are numbered from 1. A run gives one source
+    // to many rows in a row: compared as it is, it costs no conversion.
+    if (sources_.empty() || source != lastSource_) {
+        const QByteArray utf8 = source.toUtf8();
+        sources_.push_back(Cell{static_cast<std::uint64_t>(sourceBytes_.size()), static_cast<std::uint32_t>(utf8.size())});
+        sourceBytes_.append(utf8);
+        lastSource_ = source.toString();
+    }
+    lines_.back() = static_cast<std::uint32_t>(std::clamp<qsizetype>(line, 0, UINT32_MAX));
+    sourceOfRow_.back() = static_cast<std::uint32_t>(sources_.size());
+}
+
+TextTable::Origin TextTable::OriginOf(qsizetype row) const {
+    if (row < 0 || static_cast<std::size_t>(row) >= lines_.size()) return {};
+    const std::uint32_t source = sourceOfRow_[static_cast<std::size_t>(row)];
+    if (source == 0) return {};
+    const Cell& c = sources_[source - 1];
+    return {QString::fromUtf8(sourceBytes_.data() + c.offset, static_cast<qsizetype>(c.length)),
+            static_cast<qsizetype>(lines_[static_cast<std::size_t>(row)])};
 }
 
 void TextTable::SetLastSecond(QStringView text) {
@@ -84,6 +120,9 @@ void TextTable::Swap(qsizetype a, qsizetype b) {
     for (auto& cells : cells_)
         if (!cells.empty())
             std::swap(cells[static_cast<std::size_t>(a)], cells[static_cast<std::size_t>(b)]);
+    for (auto* column : {&lines_, &sourceOfRow_})
+        if (!column->empty())
+            std::swap((*column)[static_cast<std::size_t>(a)], (*column)[static_cast<std::size_t>(b)]);
 }
 
 void TextTable::RemoveAt(qsizetype row) {
@@ -94,6 +133,8 @@ void TextTable::RemoveAt(qsizetype row) {
         garbage_ += cells[static_cast<std::size_t>(row)].length;
         cells.erase(static_cast<std::size_t>(row));
     }
+    for (auto* column : {&lines_, &sourceOfRow_})
+        if (!column->empty()) column->erase(static_cast<std::size_t>(row));
     if (cells_[0].empty()) Clear();
 }
 
@@ -111,6 +152,18 @@ void TextTable::RemoveRows(const std::vector<qsizetype>& sortedRows) {
             cells[out++] = cells[i];
         }
         cells.resize(out);
+    }
+    for (auto* column : {&lines_, &sourceOfRow_}) {
+        if (column->empty()) continue;
+        std::size_t next = 0, out = 0;
+        for (std::size_t i = 0; i < column->size(); ++i) {
+            if (next < sortedRows.size() && static_cast<qsizetype>(i) == sortedRows[next]) {
+                ++next;
+                continue;
+            }
+            (*column)[out++] = (*column)[i];
+        }
+        column->resize(out);
     }
     if (cells_[0].empty()) {
         Clear();
@@ -185,6 +238,8 @@ void TextTable::FinishCompaction() {
         capacity_ = keep;
     }
     for (auto& cells : cells_) cells.shrink_to_fit();
+    lines_.shrink_to_fit();
+    sourceOfRow_.shrink_to_fit();
 }
 
 void TextTable::Compact() {
@@ -217,6 +272,8 @@ void TextTable::Compact() {
     garbage_ = 0;
     inBufferOrder_ = true;
     for (auto& cells : cells_) cells.shrink_to_fit();
+    lines_.shrink_to_fit();
+    sourceOfRow_.shrink_to_fit();
 }
 
 void TextTable::Clear() {
@@ -226,10 +283,17 @@ void TextTable::Clear() {
     bytes_ = nullptr;
     size_ = capacity_ = garbage_ = 0;
     for (auto& cells : cells_) cells.release();
+    lines_.release();
+    sourceOfRow_.release();
+    sources_.release();
+    sourceBytes_ = QByteArray();
+    lastSource_ = QString();
 }
 
 std::size_t TextTable::MemoryUse() const {
-    return capacity_ + (cells_[0].capacity() + cells_[1].capacity()) * sizeof(Cell);
+    return capacity_ + (cells_[0].capacity() + cells_[1].capacity() + sources_.capacity()) * sizeof(Cell) +
+           (lines_.capacity() + sourceOfRow_.capacity()) * sizeof(std::uint32_t) +
+           static_cast<std::size_t>(sourceBytes_.capacity());
 }
 
 }  // namespace plinthor::platform

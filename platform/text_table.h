@@ -6,8 +6,13 @@
 //
 // Rows are appended, read by index, exchanged, removed one at a time or many
 // in one pass; clearing gives the memory back to the system.
+//
+// A row may also know where its text came from (a result's source file and
+// line): 8 bytes a row, the source paths kept apart, each once for a run of
+// rows that share it, so the source is there even when no column shows it.
 #pragma once
 
+#include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
 #include <QStringView>
@@ -38,6 +43,15 @@ public:
     void SetLastSecond(QStringView text);
     // True once some row has a second column.
     bool HasSecond() const { return !cells_[1].empty(); }
+
+    // Gives the last row its origin: the file `source` and the 1-based `line`
+    // where its text begins.
+    void SetLastOrigin(QStringView source, qsizetype line);
+    struct Origin {
+        QString source;     // empty for a row never given one
+        qsizetype line = 0;
+    };
+    Origin OriginOf(qsizetype row) const;
 
     // The text of `row` in `column` (0 or 1); empty for a cell never set.
     QString Text(qsizetype row, int column = 0) const;
@@ -93,6 +107,14 @@ private:
     bool inBufferOrder_ = true;  // false once rows were swapped
 
     PodArray<Cell> cells_[2];
+    // Origins: per row a line and an index into the distinct-in-a-row
+    // sources, whose UTF-8 lies in a buffer of its own. Rows removed leave
+    // their source behind until the table is cleared (a source is a file).
+    PodArray<std::uint32_t> lines_;
+    PodArray<std::uint32_t> sourceOfRow_;
+    PodArray<Cell> sources_;
+    QByteArray sourceBytes_;
+    QString lastSource_;  // the last source given, as given
     char* bytes_ = nullptr;  // malloc'd, so growth can move pages instead of copying them
     std::size_t size_ = 0;
     std::size_t capacity_ = 0;

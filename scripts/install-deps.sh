@@ -8,6 +8,8 @@ packages=(
     cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
     # libraries
     qt6-base-dev libxlsxwriter-dev
+    # regular expressions in linear time
+    libre2-dev
     # the SVG window icon is drawn by Qt's SVG plugins
     libqt6svg6
     # tests and benchmarks; GNU parallel runs the split-and-merge recipe;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
 #include <QProcess>
@@ -140,6 +141,56 @@ TEST_F(BatchMatchesWindow, EveryModeOptionAndFormat) {
                     EXPECT_EQ(BatchOutput(args, files_).toStdString(), window.toStdString())
                         << mode.name << ": " << args.join(u' ').toStdString();
                 }
+}
+
+TEST_F(BatchMatchesWindow, TheMatchOptionsGiveTheSameResults) {
+    struct Case {
+        const char* name;
+        bool matchCase;
+        int kind;  // the index of "Match:"
+        QStringList args;
+        std::function<void()> run;
+    };
+    const std::vector<Case> cases = {
+        {"containing, words, case", true, 1, {"--containing", "Apple", "--word", "--case-sensitive"}, [&] {
+             Type("Text1", QStringLiteral("Apple"));
+             Click(form_.get(), "PushButton2");
+         }},
+        {"not containing, regex", false, 2, {"--not-containing", "^(apple|dear)\\b", "--regex"}, [&] {
+             Type("Text2", QStringLiteral("^(apple|dear)\\b"));
+             Click(form_.get(), "PushButton8");
+         }},
+        {"between, regex", false, 2, {"--between", "<B>\\w", "</b>\\s*", "--regex"}, [&] {
+             Click(form_.get(), "PushButton4");
+             BetweenWindow& w = *form_->Between();
+             w.StartWithBox()->setText(QStringLiteral("<B>\\w"));
+             w.EndWithBox()->setText(QStringLiteral("</b>\\s*"));
+             Click(&w, "PushButton4");
+         }},
+        {"text set, words", false, 1, {"--text-set", "PIE", "--text-set", "split", "--word"}, [&] {
+             Click(form_.get(), "PushButton15");
+             TextSetWindow& w = *form_->TextSet();
+             dialogs_.inputs = {QStringLiteral("PIE"), QStringLiteral("split")};
+             Click(&w, "PushButton2");
+             Click(&w, "PushButton2");
+             Click(&w, "PushButton4");
+         }},
+    };
+    for (const Case& c : cases)
+        for (const bool removeDuplicates : {false, true}) {
+            const QByteArray window = WindowOutput(
+                [&] {
+                    form_->findChild<QCheckBox*>(QStringLiteral("Check15"))->setChecked(c.matchCase);
+                    form_->findChild<QComboBox*>(QStringLiteral("Combo2"))->setCurrentIndex(c.kind);
+                    c.run();
+                },
+                removeDuplicates, true, false);
+            EXPECT_TRUE(window.count("\r\n") > 1) << c.name;  // some results
+            QStringList args = c.args;
+            if (removeDuplicates) args << QStringLiteral("--remove-duplicates");
+            args << QStringLiteral("--show-source");
+            EXPECT_EQ(BatchOutput(args, files_).toStdString(), window.toStdString()) << c.name;
+        }
 }
 
 TEST_F(BatchMatchesWindow, FolderGivesTheFilesOfAddAllRtfFilesInFolder) {

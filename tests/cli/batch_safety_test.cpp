@@ -341,7 +341,7 @@ TEST_F(BatchSafety, ClosedStandardStreamsTakeNoOutputFile) {
         QFile::remove(Path(u"o3.jsonl"_qs));
         const Outcome o = RunWith(closed, {"--format", "jsonl", "-o", "o3.jsonl", "missing.rtf", a});
         EXPECT_EQ(o.status, 1) << closed.toStdString();
-        EXPECT_EQ(Read(Path(u"o3.jsonl"_qs)), "{\"text\":\"Apple\"}\n") << closed.toStdString();
+        EXPECT_EQ(Read(Path(u"o3.jsonl"_qs)), "{\"line\":1,\"text\":\"Apple\"}\n") << closed.toStdString();
     }
 }
 

@@ -61,6 +61,28 @@ TEST(BatchArguments, ReadsModesOptionsAndInputsInAnyOrder) {
     EXPECT_EQ(between.format, Format::Jsonl);
 }
 
+TEST(BatchArguments, MatchOptionsLineNumbersAndContext) {
+    const BatchOptions none = ParseBatchArguments({"--containing", "x"});
+    EXPECT_EQ(none.match, MatchOptions{});
+    EXPECT_FALSE(none.lineNumber);
+    EXPECT_FALSE(none.context.on);
+
+    const BatchOptions o = ParseBatchArguments({"--regex", "--case-sensitive", "-n", "--containing", "x", "--context", "2",
+                                                "--after=5"});
+    EXPECT_EQ(o.match.kind, MatchKind::Regex);
+    EXPECT_TRUE(o.match.matchCase);
+    EXPECT_TRUE(o.lineNumber);
+    EXPECT_TRUE(o.context.on);
+    EXPECT_EQ(o.context.before, 2);
+    EXPECT_EQ(o.context.after, 5);  // --after says more than --context, in any order
+
+    const BatchOptions words = ParseBatchArguments({"--after", "1", "--word", "--word", "--text-set", "x"});
+    EXPECT_EQ(words.match.kind, MatchKind::WholeWords);
+    EXPECT_EQ(words.context.before, 0);
+    EXPECT_EQ(words.context.after, 1);
+    EXPECT_TRUE(ParseBatchArguments({"--context", "0", "--all-lines"}).context.on);
+}
+
 TEST(BatchArguments, RefusesWhatCannotRun) {
     const struct {
         QStringList args;
@@ -78,6 +100,12 @@ TEST(BatchArguments, RefusesWhatCannotRun) {
         {{"--quiet=yes"}, "--quiet takes no value"},
         {{"--files-from", "-", "--text-set-file", "-"}, "read only once"},
         {{"--nonsense"}, "unknown option --nonsense"},
+        {{"--word", "--regex"}, "choose one way to match"},
+        {{"--between", "x", "y", "--context", "1"}, "for the line modes, not --between"},
+        {{"--to-text", "d", "--before", "1"}, "for the line modes, not --to-text"},
+        {{"--context", "-1"}, "--context needs a number of lines from 0 to 10000"},
+        {{"--after", "10001"}, "--after needs a number of lines from 0 to 10000"},
+        {{"--before"}, "--before needs a number of lines"},
     };
     for (const auto& c : cases) {
         try {
@@ -187,7 +215,8 @@ TEST_F(Batch, JsonLinesAndWorkbook) {
     const QString a = Rtf(QStringLiteral("a.rtf"), "Say \"hi\"\\tab \\u945?\\u-10179?\\u-8704?\\par =SUM(A1)");
     const Outcome plain = Run({"--format", "jsonl", a});
     EXPECT_EQ(plain.status, 0);
-    EXPECT_EQ(plain.out, QByteArray("{\"text\":\"Say \\\"hi\\\"\\t\xce\xb1\xf0\x9f\x98\x80\"}\n{\"text\":\"=SUM(A1)\"}\n"));
+    EXPECT_EQ(plain.out, QByteArray("{\"line\":1,\"text\":\"Say \\\"hi\\\"\\t\xce\xb1\xf0\x9f\x98\x80\"}\n"
+                                    "{\"line\":2,\"text\":\"=SUM(A1)\"}\n"));
 
     // A workbook replaces its file only once complete: a failed export
     // leaves the earlier file as it was.
@@ -294,6 +323,119 @@ TEST_F(Batch, AFullDiskLeavesNoPartialFiles) {
     EXPECT_EQ(QDir(small).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("r.txt")});
 }
 #endif  // _WIN32
+
+}  // namespace
+}  // namespace plinthor::cli
+
+namespace plinthor::cli {
+namespace {
+
+// The lines of ten and of two, around "x".
+class BatchContext : public Batch {
+protected:
+    BatchContext() {
+        a_ = Rtf(QStringLiteral("a.rtf"), "1 x\\par 2\\par 3\\par 4 x\\par 5\\par 6\\par 7\\par 8\\par 9 x\\par 10");
+        b_ = Rtf(QStringLiteral("b.rtf"), "1\\par 2 x");
+    }
+    QString a_, b_;
+};
+
+TEST_F(BatchContext, TextAndClipboardMarkResultsAndSeparateGroupsAsGrep) {
+    const struct {
+        QStringList args;
+        const char* out;
+    } cases[] = {
+        {{"--containing", "x", "-n"},
+         "Line\tResults\t\r\n1   \t1 x    \t\r\n4   \t4 x    \t\r\n9   \t9 x    \t\r\n2   \t2 x    \t\r\n"},
+        {{"--containing", "x", "--format", "clipboard", "--before", "1", "--after", "2"},
+         ":\t1 x\r\n-\t2\r\n-\t3\r\n:\t4 x\r\n-\t5\r\n-\t6\r\n--\r\n-\t8\r\n:\t9 x\r\n-\t10\r\n--\r\n"
+         "-\t1\r\n:\t2 x\r\n"},
+        {{"--containing", "x", "-n", "--context", "0", "--format", "clipboard"},
+         "1\t:\t1 x\r\n--\r\n4\t:\t4 x\r\n--\r\n9\t:\t9 x\r\n--\r\n2\t:\t2 x\r\n"},
+        // The header line of the text file, and the source first.
+        {{"--containing", "9", "--context", "1", "--show-source", "-n"}, nullptr},
+    };
+    for (const auto& c : cases) {
+        const Outcome o = Run(QStringList(c.args) << a_ << b_);
+        EXPECT_EQ(o.status, 0) << o.err.constData();
+        if (c.out) {
+            EXPECT_EQ(o.out.toStdString(), c.out) << c.args.join(u' ').toStdString();
+            continue;
+        }
+        const QByteArray source = a_.toUtf8();
+        const QByteArray pad(source.size() - 15, ' ');
+        EXPECT_EQ(o.out.toStdString(),
+                  ("Source Filename" + pad + "\tLine\t \tExtraction Results\t\r\n" + source + "\t8   \t-\t8                 \t\r\n" +
+                   source + "\t9   \t:\t9 x               \t\r\n" + source + "\t10  \t-\t10                \t\r\n")
+                      .toStdString());
+    }
+}
+
+TEST_F(BatchContext, JsonLinesCarryLinesContextAndGroups) {
+    const Outcome o = Run({"--containing", "x", "--context", "1", "--format", "jsonl", a_, b_});
+    EXPECT_EQ(o.status, 0) << o.err.constData();
+    const std::string a = a_.toStdString(), b = b_.toStdString();
+    EXPECT_EQ(o.out.toStdString(),
+              "{\"after\":[\"2\"],\"before\":[],\"group\":1,\"line\":1,\"source\":\"" + a + "\",\"text\":\"1 x\"}\n"
+              "{\"after\":[\"5\"],\"before\":[\"3\"],\"group\":1,\"line\":4,\"source\":\"" + a + "\",\"text\":\"4 x\"}\n"
+              "{\"after\":[\"10\"],\"before\":[\"8\"],\"group\":2,\"line\":9,\"source\":\"" + a + "\",\"text\":\"9 x\"}\n"
+              "{\"after\":[],\"before\":[\"1\"],\"group\":3,\"line\":2,\"source\":\"" + b + "\",\"text\":\"2 x\"}\n");
+    // Merged, they give the text one run gives; a shard without the sources
+    // cannot be merged with context lines.
+    Write(QStringLiteral("shard.jsonl"), o.out);
+    const Outcome text = Run({"--containing", "x", "--context", "1", "-n", a_, b_});
+    const Outcome merged = Run({"--merge", "--containing", "x", "--context", "1", "-n", "shard.jsonl"});
+    EXPECT_EQ(merged.status, 0) << merged.err.constData();
+    EXPECT_EQ(merged.out, text.out);
+    Write(QStringLiteral("plain.jsonl"), "{\"line\":1,\"text\":\"x\"}\n");
+    const Outcome refused = Run({"--merge", "--context", "1", "plain.jsonl"});
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_TRUE(refused.err.contains("plain.jsonl:1: a result without its source")) << refused.err.constData();
+}
+
+TEST_F(BatchContext, WorkbookGetsLineAndContextColumns) {
+    const QString book = dir_.filePath(QStringLiteral("r.xlsx"));
+    const Outcome o = Run({"--containing", "4", "--context", "2", "-n", "--show-source", "--format", "xlsx", "-o", book, a_});
+    ASSERT_EQ(o.status, 0) << o.err.constData();
+    QProcess unzip;
+    unzip.start(QStringLiteral("python3"), {QStringLiteral("-c"), QStringLiteral(
+        "import re,sys,zipfile\n"
+        "x=zipfile.ZipFile(sys.argv[1]).read('xl/worksheets/sheet1.xml').decode()\n"
+        "print('|'.join(re.findall(r'<t[^>]*>(.*?)</t>',x,re.S)))\n"), book});
+    ASSERT_TRUE(unzip.waitForFinished(30000));
+    EXPECT_EQ(unzip.readAllStandardOutput().trimmed().toStdString(),
+              ("Source Filename|Line|Extraction Results|Lines Before|Lines After|" + a_ + "|4|4 x|2\n3|5\n6").toStdString());
+}
+
+TEST_F(Batch, MatchOptionsAndRefusedPatterns) {
+    const QString a = Rtf(QStringLiteral("a.rtf"), "Invoice 2024-03\\par pineapple\\par an Apple\\par apple_pie");
+    const struct {
+        QStringList args;
+        int status;
+        const char* out;
+        const char* err;
+    } cases[] = {
+        {{"--containing", "apple"}, 0, "Results  \t\r\npineapple\t\r\nan Apple \t\r\napple_pie\t\r\n", ""},
+        {{"--containing", "apple", "--word"}, 0, "Results \t\r\nan Apple\t\r\n", ""},
+        {{"--containing", "apple", "--case-sensitive"}, 0, "Results  \t\r\npineapple\t\r\napple_pie\t\r\n", ""},
+        {{"--regex", "--containing", "\\d{4}-\\d\\d", "--format", "clipboard"}, 0, "Invoice 2024-03\r\n", ""},
+        {{"--regex", "--not-containing", "e$", "-n", "--format", "clipboard"}, 0, "1\tInvoice 2024-03\r\n", ""},
+        {{"--regex", "--containing", "a{2,1}"}, 2, "",
+         "The regular expression \"a{2,1}\" cannot be used: invalid repetition size: {2,1} (at character 2).\n"},
+        {{"--regex", "--text-set", "ok", "--text-set", "(x"}, 2, "", "cannot be used: missing ): (x (at the end)"},
+    };
+    for (const auto& c : cases) {
+        const Outcome o = Run(QStringList(c.args) << a);
+        const std::string what = c.args.join(u' ').toStdString();
+        EXPECT_EQ(o.status, c.status) << what << "\n" << o.err.constData();
+        EXPECT_EQ(o.out.toStdString(), c.out) << what;
+        EXPECT_TRUE(o.err.contains(c.err)) << what << ": " << o.err.constData();
+    }
+    // A refused pattern leaves an earlier output as it was.
+    const QString earlier = Write(QStringLiteral("r.txt"), "earlier");
+    EXPECT_EQ(Run({"--regex", "--containing", "(", "-o", earlier, a}).status, 2);
+    EXPECT_EQ(Read(earlier), QByteArray("earlier"));
+}
 
 }  // namespace
 }  // namespace plinthor::cli

@@ -1,6 +1,7 @@
 // The JSON lines of --format jsonl, written and read back by --merge.
 #include <gtest/gtest.h>
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -25,25 +26,42 @@ const QString kTexts[] = {
 };
 
 TEST(JsonLines, WrittenAsQtsCompactJsonWouldWriteThem) {
+    const QStringList before{QStringLiteral("line \"one\""), QString()};
+    const QStringList after{QStringLiteral("αβ\t")};
     for (const QString& text : kTexts)
-        for (const bool withSource : {false, true}) {
-            QJsonObject object;
-            if (withSource) object.insert(QStringLiteral("source"), QStringLiteral("/docs/") + text);
-            object.insert(QStringLiteral("text"), text);
-            QByteArray ours;
-            AppendJsonLine(ours, QString(QStringLiteral("/docs/") + text), withSource, text);
-            EXPECT_EQ(ours, QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n') << text.toStdString();
+        for (const bool withSource : {false, true})
+            for (const bool withContext : {false, true}) {
+                QJsonObject object;
+                if (withSource) object.insert(QStringLiteral("source"), QStringLiteral("/docs/") + text);
+                object.insert(QStringLiteral("text"), text);
+                object.insert(QStringLiteral("line"), 1234567);
+                if (withContext) {
+                    object.insert(QStringLiteral("before"), QJsonArray::fromStringList(before));
+                    object.insert(QStringLiteral("after"), QJsonArray::fromStringList(after));
+                    object.insert(QStringLiteral("group"), 12);
+                }
+                QByteArray ours;
+                const Result result{text, 1234567, &before, &after, 12};
+                AppendJsonLine(ours, QString(QStringLiteral("/docs/") + text), withSource, result, withContext);
+                EXPECT_EQ(ours, QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n') << text.toStdString();
 
-            JsonLine back;
-            QString error;
-            ours.chop(1);
-            ASSERT_TRUE(ParseJsonLine(ours, back, error)) << error.toStdString();
-            EXPECT_EQ(back.text, text);
-            EXPECT_EQ(back.withSource, withSource);
-            if (withSource) {
-                EXPECT_EQ(back.source, QStringLiteral("/docs/") + text);
+                JsonLine back;
+                QString error;
+                ours.chop(1);
+                ASSERT_TRUE(ParseJsonLine(ours, back, error)) << error.toStdString();
+                EXPECT_EQ(back.text, text);
+                EXPECT_EQ(back.line, 1234567);
+                EXPECT_EQ(back.withSource, withSource);
+                if (withSource) {
+                    EXPECT_EQ(back.source, QStringLiteral("/docs/") + text);
+                }
+                EXPECT_EQ(back.withContext, withContext);
+                if (withContext) {
+                    EXPECT_EQ(back.before, before);
+                    EXPECT_EQ(back.after, after);
+                    EXPECT_EQ(back.group, 12);
+                }
             }
-        }
 }
 
 TEST(JsonLines, ReadsAnyValidFormOfOurObjectAndNothingElse) {
@@ -64,6 +82,16 @@ TEST(JsonLines, ReadsAnyValidFormOfOurObjectAndNothingElse) {
         {R"({"text":"unterminated)", false, "not a string"},
         {R"({"text":"a","text":"b"})", false, "unexpected member \"text\""},
         {"", false, "not a JSON object"},
+        {R"({"line":0,"text":"x","group":3,"before":[],"after":["a","b"]})", true, "x"},
+        {R"({"line":"3","text":"x"})", false, "\"line\" is not a whole number"},
+        {R"({"line":-3,"text":"x"})", false, "\"line\" is not a whole number"},
+        {R"({"line":3.5,"text":"x"})", false, "not a JSON object of our members"},
+        {R"({"line":03,"text":"x"})", false, "\"line\" is not a whole number"},
+        {R"({"line":99999999999999999999,"text":"x"})", false, "\"line\" is not a whole number"},
+        {R"({"line":1,"line":2,"text":"x"})", false, "unexpected member \"line\""},
+        {R"({"before":["a",1],"text":"x"})", false, "\"before\" is not an array of strings"},
+        {R"({"after":"a","text":"x"})", false, "\"after\" is not an array of strings"},
+        {R"({"after":["a",],"text":"x"})", false, "\"after\" is not an array of strings"},
     };
     for (const auto& c : cases) {
         JsonLine line;
@@ -82,13 +110,17 @@ TEST(JsonLines, ReadsAnyValidFormOfOurObjectAndNothingElse) {
 // it refuses for a byte that no line can have there is refused at that byte.
 TEST(JsonLines, APrefixIsRefusedAtItsFirstByteThatCannotBeOurs) {
     std::vector<QByteArray> good;
+    const QStringList before{QStringLiteral("b\"1"), QString()};
     for (const QString& text : kTexts)
-        for (const bool withSource : {false, true}) {
-            QByteArray line;
-            AppendJsonLine(line, QStringLiteral("/s"), withSource, text);
-            line.chop(1);
-            good.push_back(line);
-        }
+        for (const bool withSource : {false, true})
+            for (const bool withContext : {false, true}) {
+                QByteArray line;
+                AppendJsonLine(line, QStringLiteral("/s"), withSource, Result{text, 1234, &before, nullptr, 7},
+                               withContext);
+                line.chop(1);
+                good.push_back(line);
+            }
+    good.push_back(R"({ "line" : 0 , "group":12,"before":[ ],"after" : [ "x" , "\"]" ],"text":"t"})");
     good.push_back(R"(  { "text" : "a" ,  "source":"/s" }  )");
     good.push_back(R"({"text":"\u00e9\ud83d\ude00\/"})");
     for (const QByteArray& line : good) {
@@ -112,6 +144,12 @@ TEST(JsonLines, APrefixIsRefusedAtItsFirstByteThatCannotBeOurs) {
         {"{\"text\":\"\\u12g4\"}", 13},
         {"{\"text\":\"a\"} x", 13},
         {"{\"text\":\"a\";", 11},
+        {"{\"line\":\"3\"}", 8},
+        {"{\"line\":1x", 9},
+        {"{\"group\":[", 9},
+        {"{\"before\":\"x\"", 10},
+        {"{\"after\":[1", 10},
+        {"{\"after\":[\"a\" \"b\"]", 14},
     };
     for (const auto& c : bad) {
         JsonLinePrefix prefix;

@@ -167,6 +167,39 @@ TEST(TextTable, KeepsTextsCompactlyAndGivesMemoryBack) {
     EXPECT_EQ(table.MemoryUse(), 0u);
 }
 
+TEST(TextTable, KeepsEachRowsOriginThroughRemovalsAndExchanges) {
+    TextTable table;
+    table.Append(u"no origin");
+    for (int i = 0; i < 30; ++i) {
+        table.Append(QStringLiteral("line %1").arg(i));
+        // Ten rows a file, the files' paths with non-Latin letters.
+        table.SetLastOrigin(QStringLiteral("/docs/файл-%1.rtf").arg(i / 10), 100 + i);
+    }
+    EXPECT_EQ(table.OriginOf(0).source, QString());
+    EXPECT_EQ(table.OriginOf(0).line, 0);
+    EXPECT_EQ(table.OriginOf(15).source, QStringLiteral("/docs/файл-1.rtf"));
+    EXPECT_EQ(table.OriginOf(15).line, 114);
+    EXPECT_EQ(table.OriginOf(31).line, 0);  // no such row
+    table.RemoveRows({0, 1, 2, 20});
+    ASSERT_EQ(table.RowCount(), 27);
+    EXPECT_EQ(table.Text(0), QStringLiteral("line 2"));
+    EXPECT_EQ(table.OriginOf(0).line, 102);
+    EXPECT_EQ(table.OriginOf(17).source, QStringLiteral("/docs/файл-2.rtf"));
+    EXPECT_EQ(table.OriginOf(17).line, 120);
+    table.Swap(0, 26);
+    EXPECT_EQ(table.OriginOf(0).line, 129);
+    EXPECT_EQ(table.OriginOf(26).line, 102);
+    table.RemoveAt(26);
+    EXPECT_EQ(table.OriginOf(25).line, 128);
+    // A row appended after others had origins has none of its own.
+    table.Append(u"plain");
+    EXPECT_EQ(table.OriginOf(26).line, 0);
+    table.SetLastOrigin(u"/docs/файл-2.rtf", 7);
+    EXPECT_EQ(table.OriginOf(26).source, QStringLiteral("/docs/файл-2.rtf"));
+    table.Clear();
+    EXPECT_EQ(table.MemoryUse(), 0u);
+}
+
 TEST(ListModel, RemovesScatteredRowsInOnePass) {
     ListModel model;
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
