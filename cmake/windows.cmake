@@ -3,13 +3,16 @@
 # preset). Everything particular to it is here, so the rest of the build
 # reads the same for both systems.
 
-set(PLINTHOR_WINQT_ROOT /opt/plinthor-winqt CACHE PATH "The MinGW Qt and C libraries (qt6-mingw/, deps-mingw/)")
+set(PLINTHOR_WINQT_ROOT /opt/plinthor-winqt CACHE PATH "The MinGW Qt and C libraries (qt6-mingw/, deps-mingw/, re2-mingw/)")
 
 # pkg-config must answer for the target, not for this machine, on every
-# configure (the build re-runs it without the preset's environment).
+# configure (the build re-runs it without the preset's environment). The
+# libraries it names are looked for inside the target's roots only, so RE2's
+# (built by scripts/install-windows-deps.sh) is one of them.
 if(CMAKE_CROSSCOMPILING)
-    set(ENV{PKG_CONFIG_LIBDIR} ${PLINTHOR_WINQT_ROOT}/deps-mingw/lib/pkgconfig)
+    set(ENV{PKG_CONFIG_LIBDIR} ${PLINTHOR_WINQT_ROOT}/deps-mingw/lib/pkgconfig:${PLINTHOR_WINQT_ROOT}/re2-mingw/lib/pkgconfig)
     set(ENV{PKG_CONFIG_SYSROOT_DIR} "")
+    list(APPEND CMAKE_FIND_ROOT_PATH ${PLINTHOR_WINQT_ROOT}/re2-mingw)
 endif()
 
 # Each program is built in its own folder, as on Linux, not all in the top
