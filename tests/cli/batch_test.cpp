@@ -402,6 +402,9 @@ TEST_F(BatchContext, WorkbookGetsLineAndContextColumns) {
         "import re,sys,zipfile\n"
         "x=zipfile.ZipFile(sys.argv[1]).read('xl/worksheets/sheet1.xml').decode()\n"
         "print('|'.join(re.findall(r'<t[^>]*>(.*?)</t>',x,re.S)))\n"), book});
+    // Under Wine the comparison with the Linux build's workbooks stands for it
+    // (tests/windows/same_results_test.sh).
+    if (!unzip.waitForStarted(10000)) GTEST_SKIP() << "no python3 here to read the workbook with (Windows)";
     ASSERT_TRUE(unzip.waitForFinished(30000));
     EXPECT_EQ(unzip.readAllStandardOutput().trimmed().toStdString(),
               ("Source Filename|Line|Extraction Results|Lines Before|Lines After|" + a_ + "|4|4 x|2\n3|5\n6").toStdString());
