@@ -221,6 +221,37 @@ int TerminalColumns(std::FILE* stream);
 // False when a window could not be shown: no display to show it on.
 bool DisplayAvailable();
 
+// The folder walk's view of the file system (filelist/folder_scan.h).
+
+// An entry of a folder: its name, and whether it is a folder itself (a
+// symbolic link or a junction to one is not).
+struct FolderEntry {
+    QString name;
+    bool folder = false;
+};
+// An entry whose name the system's encoding cannot carry into a QString
+// (bytes that are not valid UTF-8): the system's bytes for it. Never on
+// Windows, whose names are UTF-16.
+struct UndecodableFolderEntry {
+    QByteArray name;
+    bool folder = false;
+};
+enum class FolderListing { Ok, Denied, Missing, Failed };
+
+// The entries of `folder` but "." and "..", in the file system's order;
+// those with names that cannot be carried go to `undecodable` when given.
+// On a failure part-way through, the entries read so far stay in `out`.
+FolderListing ReadFolder(const QString& folder, std::vector<FolderEntry>& out,
+                         std::vector<UndecodableFolderEntry>* undecodable = nullptr);
+
+// Whether `path` is a regular file that can be opened for reading now. The
+// answer never waits: a named pipe, a device or a console is no such file.
+bool RegularFileCanBeOpened(const QString& path);
+
+// The length of `path` as the system's limit on paths counts it: bytes of
+// the system's encoding on POSIX, UTF-16 code units on Windows.
+qsizetype PathLengthForLimit(const QString& path);
+
 // The file attribute bits of `path` as Windows keeps them (read-only 1,
 // hidden 2, system 4, directory 16, archive 32, reparse point 1024); -1 when
 // they cannot be read. On POSIX they are made from what the system keeps:

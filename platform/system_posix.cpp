@@ -533,6 +533,75 @@ bool DisplayAvailable() {
 #endif
 }
 
+namespace {
+
+// The system's bytes for `path`; empty when its encoding cannot carry the
+// path (the bytes would name some other file).
+QByteArray EncodedPath(const QString& path) {
+    QByteArray bytes = QFile::encodeName(path);
+    if (bytes.isEmpty() || QFile::decodeName(bytes) != path) return {};
+    return bytes;
+}
+
+}  // namespace
+
+FolderListing ReadFolder(const QString& folder, std::vector<FolderEntry>& out,
+                         std::vector<UndecodableFolderEntry>* undecodable) {
+    const QByteArray path = EncodedPath(folder);
+    if (path.isEmpty()) return FolderListing::Missing;
+    DIR* dir = opendir(path.constData());
+    if (!dir) {
+        switch (errno) {
+        case EACCES:
+        case EPERM: return FolderListing::Denied;
+        case ENOENT:
+        case ENOTDIR: return FolderListing::Missing;
+        default: return FolderListing::Failed;
+        }
+    }
+    FolderListing status = FolderListing::Ok;
+    for (;;) {
+        errno = 0;
+        const dirent* e = readdir(dir);
+        if (!e) {
+            if (errno != 0) status = FolderListing::Failed;
+            break;
+        }
+        const char* raw = e->d_name;
+        if (raw[0] == '.' && (raw[1] == '\0' || (raw[1] == '.' && raw[2] == '\0'))) continue;
+        QString name = QFile::decodeName(raw);
+        bool isFolder = e->d_type == DT_DIR;
+        if (e->d_type == DT_UNKNOWN) {
+            struct stat st {};
+            isFolder = fstatat(dirfd(dir), raw, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
+        }
+        // Bytes the system's encoding cannot carry decode to replacement
+        // characters; such a name cannot be opened again by its path.
+        if (QFile::encodeName(name) != raw) {
+            if (undecodable) undecodable->push_back({QByteArray(raw), isFolder});
+            continue;
+        }
+        out.push_back({std::move(name), isFolder});
+    }
+    closedir(dir);
+    return status;
+}
+
+bool RegularFileCanBeOpened(const QString& path) {
+    const QByteArray bytes = EncodedPath(path);
+    if (bytes.isEmpty()) return false;
+    // Non-blocking, so a named pipe answers at once instead of waiting for a
+    // writer.
+    const int fd = open(bytes.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return false;
+    struct stat st {};
+    const bool regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    close(fd);
+    return regular;
+}
+
+qsizetype PathLengthForLimit(const QString& path) { return QFile::encodeName(path).size(); }
+
 int FileAttributes(const QString& path) {
     if (path.isEmpty()) return -1;
     QString trimmed = path;

@@ -590,6 +590,52 @@ int TerminalColumns(std::FILE* stream) {
 // A Windows session always has its desktop.
 bool DisplayAvailable() { return true; }
 
+FolderListing ReadFolder(const QString& folder, std::vector<FolderEntry>& out, std::vector<UndecodableFolderEntry>*) {
+    if (folder.isEmpty()) return FolderListing::Missing;
+    QString pattern = QDir::toNativeSeparators(folder);
+    if (!pattern.endsWith(u'\\')) pattern += u'\\';
+    pattern += u'*';
+    WIN32_FIND_DATAW found{};
+    const HANDLE search = FindFirstFileExW(SystemPath(pattern).c_str(), FindExInfoBasic, &found,
+                                           FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
+    if (search == INVALID_HANDLE_VALUE) {
+        const DWORD code = GetLastError();
+        if (code == ERROR_ACCESS_DENIED) return FolderListing::Denied;
+        // A drive's root has no "." or "..": an empty one matches nothing.
+        if (code == ERROR_FILE_NOT_FOUND) {
+            const DWORD attributes = GetFileAttributesW(SystemPath(folder).c_str());
+            if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+                return FolderListing::Ok;
+            return FolderListing::Missing;
+        }
+        if (IsMissing(code) || code == ERROR_DIRECTORY) return FolderListing::Missing;
+        return FolderListing::Failed;
+    }
+    FolderListing status = FolderListing::Ok;
+    do {
+        const wchar_t* name = found.cFileName;
+        if (name[0] == L'.' && (name[1] == L'\0' || (name[1] == L'.' && name[2] == L'\0'))) continue;
+        // A folder reached through a link or a junction is not walked into,
+        // as a symbolic link is not on POSIX; other reparse points (a
+        // synchronised cloud folder) are folders like any other.
+        const bool link = (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
+                          (found.dwReserved0 == IO_REPARSE_TAG_SYMLINK || found.dwReserved0 == IO_REPARSE_TAG_MOUNT_POINT);
+        out.push_back({QString::fromWCharArray(name), (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && !link});
+    } while (FindNextFileW(search, &found));
+    if (GetLastError() != ERROR_NO_MORE_FILES) status = FolderListing::Failed;
+    FindClose(search);
+    return status;
+}
+
+bool RegularFileCanBeOpened(const QString& path) {
+    const ReadableFile file = OpenRegularFileForReading(path);
+    if (file.handle == kNoFile) return false;
+    CloseHandle(Win(file.handle));
+    return true;
+}
+
+qsizetype PathLengthForLimit(const QString& path) { return path.size(); }
+
 int FileAttributes(const QString& path) {
     if (path.isEmpty()) return -1;
     // A folder is often named with a separator at its end, which Windows

@@ -122,5 +122,23 @@ TEST(FolderScanOnWindows, FoldersAtTheSystemsPathLimitAreNotExamined) {
     EXPECT_FALSE(taken.contains(longest + u"\\sub\\in.rtf"_qs)) << taken.join(u'\n').toStdString();
 }
 
+TEST(FolderScanOnWindows, FoldersReachedThroughALinkAreNotWalkedInto) {
+    // The folder a link leads to may be anywhere, even above the link: its
+    // files come in only by their own path.
+    TempTree t;
+    t.File(u"real/in.rtf"_qs);
+    t.Folder(u"inside"_qs);
+    const std::wstring target = Native(t, u"real"_qs).toStdWString();
+    const std::wstring link = Native(t, u"inside/linked"_qs).toStdWString();
+    if (!CreateSymbolicLinkW(link.c_str(), target.c_str(),
+                             SYMBOLIC_LINK_FLAG_DIRECTORY | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE))
+        GTEST_SKIP() << "this system made no symbolic link (error " << GetLastError() << ")";
+    // Wine 8 says yes and makes none.
+    if (GetFileAttributesW(link.c_str()) == INVALID_FILE_ATTRIBUTES) GTEST_SKIP() << "the symbolic link is not there";
+    EXPECT_EQ(Relative(t, FolderTree(Native(t, {}))), (QStringList{"", "inside\\", "real\\"}));
+    EXPECT_EQ(TakenFiles(t), QStringList{u"real\\in.rtf"_qs});
+    RemoveDirectoryW(link.c_str());
+}
+
 }  // namespace
 }  // namespace plinthor
