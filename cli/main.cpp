@@ -20,13 +20,12 @@ using namespace plinthor::cli;
 // Every message is for a person at a terminal: a control character in a
 // file name must not reach the terminal as one.
 void PrintLine(std::FILE* stream, const QString& line) {
-    const QByteArray bytes = EscapedForTerminal(line).toLocal8Bit();
-    std::fprintf(stream, "%s\n", bytes.constData());
+    plinthor::platform::WriteMessage(stream, EscapedForTerminal(line) + u'\n');
 }
 
 int UsageFailure(const QString& message) {
     PrintLine(stderr, QStringLiteral("plinthor-batch: %1").arg(message));
-    std::fputs("Try 'plinthor-batch --help'.\n", stderr);
+    PrintLine(stderr, QStringLiteral("Try 'plinthor-batch --help'."));
     return kExitUsage;
 }
 

@@ -40,14 +40,14 @@ void ProgressLine::FileDone(const QString& path, qint64 bytes) {
     const double seconds = std::max<qint64>(started_.elapsed(), 1) / 1000.0;
     const QString text = Text(done_, total_, static_cast<double>(bytes_) / 1e6 / seconds,
                               EscapedForTerminal(FileNameOfPath(path)), TerminalWidth(stream_));
-    std::fprintf(stream_, "\r\033[K%s", text.toLocal8Bit().constData());
+    platform::WriteMessage(stream_, QStringLiteral("\r\033[K") + text);
     std::fflush(stream_);
     shown_ = true;
 }
 
 void ProgressLine::Clear() {
     if (!shown_) return;
-    std::fputs("\r\033[K", stream_);
+    platform::WriteMessage(stream_, QStringLiteral("\r\033[K"));
     std::fflush(stream_);
     shown_ = false;
 }

@@ -218,6 +218,12 @@ void UseBinaryStandardStreams();
 // terminal or does not say.
 int TerminalColumns(std::FILE* stream);
 
+// Writes `text` to `stream` (standard error or output) for a person to read.
+// A Windows console takes it as UTF-16 text, so every name shows as it is
+// whatever the ANSI code page; a file, a pipe or a POSIX terminal gets the
+// system's encoding of it (the locale's, or the ANSI code page), as bytes.
+void WriteMessage(std::FILE* stream, const QString& text);
+
 // False when a window could not be shown: no display to show it on.
 bool DisplayAvailable();
 

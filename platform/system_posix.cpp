@@ -521,6 +521,11 @@ int TerminalColumns(std::FILE* stream) {
     return ioctl(fileno(stream), TIOCGWINSZ, &size) == 0 ? size.ws_col : 0;
 }
 
+void WriteMessage(std::FILE* stream, const QString& text) {
+    const QByteArray bytes = text.toLocal8Bit();
+    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stream);
+}
+
 bool DisplayAvailable() {
 #if defined(__linux__) || defined(__FreeBSD__)
     const auto set = [](const char* name) {

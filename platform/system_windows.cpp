@@ -13,6 +13,7 @@
 #include <sddl.h>
 #include <shellapi.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <limits>
 #include <memory>
@@ -585,6 +586,33 @@ int TerminalColumns(std::FILE* stream) {
     CONSOLE_SCREEN_BUFFER_INFO info{};
     if (h == INVALID_HANDLE_VALUE || !GetConsoleScreenBufferInfo(h, &info)) return 0;
     return info.srWindow.Right - info.srWindow.Left + 1;
+}
+
+void WriteMessage(std::FILE* stream, const QString& text) {
+    const auto h = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+    DWORD mode = 0;
+    if (h == INVALID_HANDLE_VALUE || !GetConsoleMode(h, &mode)) {
+        // Bytes in the ANSI code page, line ends made CR LF by the C
+        // library, as a script reading the messages has always had them.
+        const QByteArray bytes = text.toLocal8Bit();
+        std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stream);
+        return;
+    }
+    // What the C library still holds for the console goes first.
+    std::fflush(stream);
+    QString shown = text;
+    shown.replace(u'\n', QStringLiteral("\r\n"));
+    const auto* wide = reinterpret_cast<const wchar_t*>(shown.utf16());
+    qsizetype done = 0;
+    while (done < shown.size()) {
+        // In pieces the console takes at once, never between the halves of
+        // a surrogate pair.
+        qsizetype piece = std::min<qsizetype>(shown.size() - done, 8192);
+        if (done + piece < shown.size() && shown[done + piece - 1].isHighSurrogate()) --piece;
+        DWORD written = 0;
+        if (!WriteConsoleW(h, wide + done, static_cast<DWORD>(piece), &written, nullptr) || written == 0) return;
+        done += written;
+    }
 }
 
 // A Windows session always has its desktop.

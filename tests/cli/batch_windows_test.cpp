@@ -189,6 +189,18 @@ TEST_F(BatchOnWindows, CtrlCLeavesTheEarlierFileAndNoTemporaryFile) {
     EXPECT_TRUE(temporaries().isEmpty()) << temporaries().join(u' ').toStdString();
 }
 
+// A message about a file named beyond the ANSI code page, into a pipe: the
+// ANSI code page's bytes, line ends CR LF, as scripts have always read them
+// (what a console shows: tests/windows/console_messages_test.sh).
+TEST_F(BatchOnWindows, MessagesIntoAPipeKeepTheAnsiCodePagesBytes) {
+    const QString missing = Native(u"Отчёт 報告 Café.rtf"_qs);
+    const QString message = missing + u": File not found."_qs;
+    const Outcome o = Run({"-q", missing});
+    EXPECT_EQ(o.status, 1);
+    EXPECT_TRUE(o.err.contains(message.toLocal8Bit() + "\r\n")) << o.err.constData();
+    EXPECT_TRUE(o.err.contains("Caf\xe9.rtf: File not found.")) << o.err.constData();
+}
+
 // A folder on a file system too small for the texts: set by the Windows
 // test run (scripts/test-windows.sh mounts one), else skipped.
 TEST_F(BatchOnWindows, AFullDiskLeavesNoPartialFiles) {
