@@ -31,7 +31,7 @@ trap cleanup EXIT
 
 status=0
 fail() { echo "FAILED: $*"; status=1; }
-subject='{"text":"Subject: Mooring invoice 2024-0117 and the spring berth plan"}'
+subject='{"line":13,"text":"Subject: Mooring invoice 2024-0117 and the spring berth plan"}'
 
 Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
 pids+=($!)
