@@ -1,6 +1,5 @@
 #include "filelist/folder_scan.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
