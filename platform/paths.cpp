@@ -1,5 +1,7 @@
 #include "platform/paths.h"
 
+#include <algorithm>
+
 namespace plinthor {
 namespace {
 
@@ -23,7 +25,12 @@ QString NormalizePath(const QString& path) {
 }
 
 QString FileNameOfPath(const QString& path) {
+#ifdef Q_OS_WIN
+    // Windows takes a slash for a separator too, and Qt hands paths out so.
+    return path.mid(std::max(path.lastIndexOf(kPathSeparator), path.lastIndexOf(u'/')) + 1);
+#else
     return path.mid(path.lastIndexOf(kPathSeparator) + 1);
+#endif
 }
 
 }  // namespace plinthor

@@ -9,8 +9,26 @@ namespace plinthor {
 
 #ifdef Q_OS_WIN
 inline constexpr char16_t kPathSeparator = u'\\';
+// A folder as users of this system write one, for examples in messages.
+inline constexpr char16_t kExampleFolder[] = u"C:\\test\\";
 #else
 inline constexpr char16_t kPathSeparator = u'/';
+inline constexpr char16_t kExampleFolder[] = u"/home/me/test/";
+#endif
+
+// The system's limit on the length of a path: MAX_PATH on Windows (what
+// the ANSI calls take), PATH_MAX elsewhere.
+#ifdef Q_OS_WIN
+inline constexpr qsizetype kMaxPathLength = 260;
+#else
+inline constexpr qsizetype kMaxPathLength = 4096;
+#endif
+
+// Whether names that differ only in letter case name the same file.
+#if defined(Q_OS_WIN) || defined(Q_OS_MACOS)
+inline constexpr bool kFileNamesIgnoreCase = true;
+#else
+inline constexpr bool kFileNamesIgnoreCase = false;
 #endif
 
 // Tidies a path built as folder + separator + name: doubled separators
@@ -19,8 +37,8 @@ inline constexpr char16_t kPathSeparator = u'/';
 // one elsewhere.
 QString NormalizePath(const QString& path);
 
-// The text after the last separator; all of it when there is none; empty
-// when the path ends with a separator.
+// The text after the last separator (on Windows "/" counts as one too);
+// all of it when there is none; empty when the path ends with a separator.
 QString FileNameOfPath(const QString& path);
 
 }  // namespace plinthor

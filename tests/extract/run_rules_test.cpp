@@ -66,6 +66,16 @@ TEST(Paths, NormalizePathAndFileName) {
         const char* in;
         const char* normalized;
     } cases[] = {
+#ifdef Q_OS_WIN
+        {"C:\\docs\\\\a.rtf", "C:\\docs\\a.rtf"},
+        {"\\a.rtf", "\\\\a.rtf"},  // a leading run is a network path's two
+        {"C:\\docs\\\\\\a.rtf", "C:\\docs\\\\a.rtf"},  // one pass: three become two
+        {"\\\\\\\\server\\\\x.rtf", "\\\\server\\x.rtf"},
+        {"\\\\server\\share\\x.rtf", "\\\\server\\share\\x.rtf"},
+        {"rel\\\\x.rtf", "rel\\x.rtf"},
+        {"", ""},
+        {"/docs//a.rtf", "/docs//a.rtf"},  // not the separator these are written with
+#else
         {"/docs//a.rtf", "/docs/a.rtf"},
         {"//a.rtf", "/a.rtf"},  // root folder joined with a name
         {"/docs///a.rtf", "/docs//a.rtf"},  // one pass: three become two
@@ -74,14 +84,14 @@ TEST(Paths, NormalizePathAndFileName) {
         {"rel//x.rtf", "rel/x.rtf"},
         {"", ""},
         {"C:\\a\\\\b.rtf", "C:\\a\\\\b.rtf"},  // not our separator
+#endif
     };
-#ifndef Q_OS_WIN
     for (const auto& c : cases)
         EXPECT_EQ(NormalizePath(QString::fromUtf8(c.in)).toStdString(), c.normalized) << c.in;
-    EXPECT_EQ(FileNameOfPath(QStringLiteral("/docs/a.rtf")), QStringLiteral("a.rtf"));
+    const QString folder = QString::fromUtf16(kExampleFolder);
+    EXPECT_EQ(FileNameOfPath(folder + QStringLiteral("a.rtf")), QStringLiteral("a.rtf"));
     EXPECT_EQ(FileNameOfPath(QStringLiteral("a.rtf")), QStringLiteral("a.rtf"));
-    EXPECT_EQ(FileNameOfPath(QStringLiteral("/docs/")), QString());
-#endif
+    EXPECT_EQ(FileNameOfPath(folder), QString());
 }
 
 TEST(Run, ProgressPositionRoundsHalfToEven) {
