@@ -4,13 +4,13 @@
 #include <QIcon>
 
 #include <cstdio>
-#include <cstdlib>
 
 #include "app/main_window.h"
 #include "gui/clipboard.h"
 #include "gui/qt_dialogs.h"
 #include "gui/settings_store.h"
 #include "gui/shell.h"
+#include "platform/system.h"
 
 // The window's icon is built into the app library; a static library's
 // resources are registered only when asked for by name.
@@ -19,24 +19,12 @@ static void RegisterResources() { Q_INIT_RESOURCE(plinthor); }
 namespace plinthor::app {
 namespace {
 
-// Without a display Qt would abort with a message about platform plugins;
-// say plainly what is missing instead.
-bool HasDisplay() {
-#if defined(Q_OS_LINUX) || defined(Q_OS_FREEBSD)
-    const auto set = [](const char* name) {
-        const char* v = std::getenv(name);
-        return v && *v;
-    };
-    return set("DISPLAY") || set("WAYLAND_DISPLAY") || set("QT_QPA_PLATFORM");
-#else
-    return true;
-#endif
-}
-
 }  // namespace
 
 int RunPlinthor(int argc, char* argv[], const std::function<void(MainWindow&)>& started) {
-    if (!HasDisplay()) {
+    // Without a display Qt would abort with a message about platform plugins;
+    // say plainly what is missing instead.
+    if (!platform::DisplayAvailable()) {
         std::fputs("Plinthor is a desktop program and needs a desktop session: no display was found "
                    "(DISPLAY and WAYLAND_DISPLAY are not set).\n"
                    "To convert files without a window, use plinthor-batch.\n",
@@ -48,7 +36,7 @@ int RunPlinthor(int argc, char* argv[], const std::function<void(MainWindow&)>& 
     QGuiApplication::setDesktopFileName(QStringLiteral(PLINTHOR_APP_ID));
     QApplication::setApplicationName(QStringLiteral("Plinthor"));
     QApplication::setOrganizationName(QStringLiteral("Tarnwick"));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/plinthor/plinthor.svg")));
+    QApplication::setWindowIcon(QIcon(QStringLiteral(PLINTHOR_ICON_RESOURCE)));
     QApplication::setQuitOnLastWindowClosed(true);
 
     gui::QtDialogs dialogs;

@@ -22,7 +22,7 @@ namespace plinthor::app {
 void SetUpWindow(QWidget* window, const QString& objectName, const QString& caption) {
     window->setObjectName(objectName);
     window->setWindowTitle(caption);
-    window->setWindowIcon(QIcon(QStringLiteral(":/plinthor/plinthor.svg")));
+    window->setWindowIcon(QIcon(QStringLiteral(PLINTHOR_ICON_RESOURCE)));
     QFont base(QStringLiteral("Arial"));
     base.setBold(true);
     base.setPointSizeF(9);

@@ -257,6 +257,9 @@ void WorkbookSink::Start() {
     }
     QStringList headers = Headers();
     if (Options().context.on) headers << QStringLiteral("Lines Before") << QStringLiteral("Lines After");
+    // The workbook library opens the file by its name, for itself alone.
+    platform::OutputFile& made = scratch_.IsOpen() ? scratch_ : out_;
+    if (!made.ReleaseToWriterByName()) throw OutputError(CannotWrite(name_, made.ErrorDescription()));
     writer_ = std::make_unique<output::WorkbookWriter>(path_, headers);
 }
 

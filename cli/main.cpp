@@ -1,12 +1,7 @@
 // plinthor-batch: Plinthor's extraction without a window.
 #include <QFile>
-#include <QStringDecoder>
 #include <QStringList>
-#ifdef Q_OS_WIN
-#include <QCoreApplication>
-#endif
 
-#include <clocale>
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -25,46 +20,13 @@ using namespace plinthor::cli;
 // Every message is for a person at a terminal: a control character in a
 // file name must not reach the terminal as one.
 void PrintLine(std::FILE* stream, const QString& line) {
-    const QByteArray bytes = EscapedForTerminal(line).toLocal8Bit();
-    std::fprintf(stream, "%s\n", bytes.constData());
+    plinthor::platform::WriteMessage(stream, EscapedForTerminal(line) + u'\n');
 }
 
 int UsageFailure(const QString& message) {
     PrintLine(stderr, QStringLiteral("plinthor-batch: %1").arg(message));
-    std::fputs("Try 'plinthor-batch --help'.\n", stderr);
+    PrintLine(stderr, QStringLiteral("Try 'plinthor-batch --help'."));
     return kExitUsage;
-}
-
-// The arguments after the program name. Nothing in a batch run needs Qt's
-// application object (no event loop, settings, plugins or translations), so
-// on POSIX the program does without one and decodes argv itself, bytes in
-// the locale's encoding. That also keeps Qt from taking arguments for itself:
-// "-qmljsdebugger" and the argument after it vanished from the command line,
-// even as file names after "--".
-// An argument that is not valid in the locale's encoding (a file name in
-// Latin-1 on a UTF-8 system) would decode to replacement characters and name
-// no file; its bytes are kept in `undecodable`, so it is reported as what
-// it is. A leading U+FEFF is kept: it is part of the argument.
-QStringList Arguments(int argc, char* argv[], std::vector<UndecodableArgument>& undecodable) {
-#ifdef Q_OS_WIN
-    // Only the wide command line holds names outside the ANSI code page, and
-    // Qt's application object is what reads it.
-    (void)undecodable;
-    const QCoreApplication app(argc, argv);
-    QStringList args = QCoreApplication::arguments();
-    args.removeFirst();
-    return args;
-#else
-    QStringList args;
-    args.reserve(argc);
-    for (int i = 1; i < argc; ++i) {
-        QStringDecoder decode(QStringConverter::System,
-                              QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
-        args << decode(QByteArrayView(argv[i]));
-        if (decode.hasError()) undecodable.push_back({i - 1, QByteArray(argv[i])});
-    }
-    return args;
-#endif
 }
 
 }  // namespace
@@ -76,9 +38,17 @@ int main(int argc, char* argv[]) {
     plinthor::platform::RemoveTemporariesOnInterruption();
     // The user's locale, as Qt's application object would set it: the
     // system's error messages come in the user's language.
-    std::setlocale(LC_ALL, "");
+    plinthor::platform::UseUsersLocale();
+    // Nothing in a batch run needs Qt's application object (no event loop,
+    // settings, plugins or translations), and without one Qt takes no
+    // arguments for itself: "-qmljsdebugger" and the argument after it would
+    // vanish from the command line, even as file names after "--".
+    std::vector<plinthor::platform::UndecodedArgument> undecoded;
+    const QStringList args = plinthor::platform::CommandLineArguments(argc, argv, undecoded);
     std::vector<UndecodableArgument> undecodable;
-    const QStringList args = Arguments(argc, argv, undecodable);
+    for (auto& u : undecoded) undecodable.push_back({u.index, std::move(u.bytes)});
+    // Results and lists are bytes: no line end may be rewritten on the way.
+    plinthor::platform::UseBinaryStandardStreams();
 
     BatchOptions options;
     try {
@@ -98,7 +68,10 @@ int main(int argc, char* argv[]) {
     QFile out;
     if (!out.open(stdout, QIODevice::WriteOnly)) return UsageFailure(QStringLiteral("cannot write to standard output"));
     QFile in;
-    if (!in.open(stdin, QIODevice::ReadOnly)) return UsageFailure(QStringLiteral("cannot read standard input"));
+    // By its descriptor: Qt's reading of a C stream seeks at its end, which a
+    // pipe on Windows refuses.
+    if (!in.open(fileno(stdin), QIODevice::ReadOnly))
+        return UsageFailure(QStringLiteral("cannot read standard input"));
     std::optional<ProgressLine> progress;
     if (!options.quiet && plinthor::platform::StandardErrorIsTerminal()) progress.emplace(stderr);
 

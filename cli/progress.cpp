@@ -1,10 +1,8 @@
 #include "cli/progress.h"
 
-#include <sys/ioctl.h>
-#include <unistd.h>
-
 #include "cli/terminal_text.h"
 #include "platform/paths.h"
+#include "platform/system.h"
 
 namespace plinthor::cli {
 namespace {
@@ -13,9 +11,8 @@ constexpr qint64 kRedrawMs = 100;
 constexpr int kDefaultWidth = 80;
 
 int TerminalWidth(std::FILE* stream) {
-    winsize size{};
-    if (ioctl(fileno(stream), TIOCGWINSZ, &size) == 0 && size.ws_col > 0) return size.ws_col;
-    return kDefaultWidth;
+    const int columns = platform::TerminalColumns(stream);
+    return columns > 0 ? columns : kDefaultWidth;
 }
 
 }  // namespace
@@ -43,14 +40,14 @@ void ProgressLine::FileDone(const QString& path, qint64 bytes) {
     const double seconds = std::max<qint64>(started_.elapsed(), 1) / 1000.0;
     const QString text = Text(done_, total_, static_cast<double>(bytes_) / 1e6 / seconds,
                               EscapedForTerminal(FileNameOfPath(path)), TerminalWidth(stream_));
-    std::fprintf(stream_, "\r\033[K%s", text.toLocal8Bit().constData());
+    platform::WriteMessage(stream_, QStringLiteral("\r\033[K") + text);
     std::fflush(stream_);
     shown_ = true;
 }
 
 void ProgressLine::Clear() {
     if (!shown_) return;
-    std::fputs("\r\033[K", stream_);
+    platform::WriteMessage(stream_, QStringLiteral("\r\033[K"));
     std::fflush(stream_);
     shown_ = false;
 }

@@ -11,18 +11,13 @@
 
 #include "extract/streaming_converter.h"
 #include "platform/output_file.h"
+#include "platform/paths.h"
 #include "platform/system.h"
 
 namespace plinthor::cli {
 namespace {
 
-QString FoldForFileSystem(const QString& name) {
-#if defined(Q_OS_WIN) || defined(Q_OS_MACOS)
-    return name.toCaseFolded();
-#else
-    return name;
-#endif
-}
+QString FoldForFileSystem(const QString& name) { return kFileNamesIgnoreCase ? name.toCaseFolded() : name; }
 
 }  // namespace
 

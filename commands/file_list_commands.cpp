@@ -22,11 +22,8 @@ namespace {
 
 const QString kFolderInstruction = QStringLiteral("Please select folder:");
 // The example paths are written the way this system writes paths.
-#ifdef Q_OS_WIN
-const QString kListFormatMessage = QStringLiteral("File should look like:\rC:\\test\\1.txt\rC:\\test\\2.txt\retc.");
-#else
-const QString kListFormatMessage = QStringLiteral("File should look like:\r/home/me/test/1.txt\r/home/me/test/2.txt\retc.");
-#endif
+const QString kExample = QString::fromUtf16(kExampleFolder);
+const QString kListFormatMessage = u"File should look like:\r"_qs + kExample + u"1.txt\r"_qs + kExample + u"2.txt\retc."_qs;
 const QString kOpenTitle = QStringLiteral("Add File(s) - Hold Ctrl to select multiple files");
 const QString kRtfFilter = QStringLiteral("RTF Files (*.rtf)|*.rtf|");
 const QString kAllFilesFilter = QStringLiteral("All Files (*.*)|*.*|");

@@ -1,6 +1,5 @@
 #include "filelist/folder_scan.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -10,41 +9,14 @@
 #include <vector>
 
 #include "platform/paths.h"
-
-#ifdef Q_OS_UNIX
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#else
-#include <QDirIterator>
-#endif
+#include "platform/system.h"
 
 namespace plinthor {
 namespace {
 
-struct Entry {
-    QString name;
-    bool folder = false;  // a folder itself, not a link to one
-};
-
-// A name of the folder that no QString of ours can name: the system's bytes.
-struct RawEntry {
-    QByteArray name;
-    bool folder = false;
-};
-
-enum class ListStatus { Ok, Denied, Missing, Failed };
-
-// The system's bytes for `path`; empty when its encoding cannot carry the
-// path (it would name some other file).
-QByteArray EncodedPath(const QString& path) {
-    QByteArray bytes = QFile::encodeName(path);
-    if (bytes.isEmpty() || QFile::decodeName(bytes) != path) return {};
-    return bytes;
-}
+using platform::FolderEntry;
+using platform::FolderListing;
+using platform::UndecodableFolderEntry;
 
 // Windows hands NTFS folders back in name order whatever the letter case;
 // readdir's order is the file system's hash order, which no user expects.
@@ -55,81 +27,6 @@ void SortByName(std::vector<QString>& names) {
         const int c = QString::compare(a, b, Qt::CaseInsensitive);
         return c != 0 ? c < 0 : a < b;
     });
-}
-
-#ifdef Q_OS_UNIX
-// The entries of `folder`, in the file system's order; those whose names
-// the system's encoding cannot carry go to `undecodable`, when given. On a
-// failure part-way through, the entries read so far stay in `out`.
-ListStatus ReadFolder(const QString& folder, std::vector<Entry>& out, std::vector<RawEntry>* undecodable = nullptr) {
-    const QByteArray path = EncodedPath(folder);
-    if (path.isEmpty()) return ListStatus::Missing;
-    DIR* dir = ::opendir(path.constData());
-    if (!dir) {
-        switch (errno) {
-        case EACCES:
-        case EPERM: return ListStatus::Denied;
-        case ENOENT:
-        case ENOTDIR: return ListStatus::Missing;
-        default: return ListStatus::Failed;
-        }
-    }
-    ListStatus status = ListStatus::Ok;
-    for (;;) {
-        errno = 0;
-        const dirent* e = ::readdir(dir);
-        if (!e) {
-            if (errno != 0) status = ListStatus::Failed;
-            break;
-        }
-        const char* raw = e->d_name;
-        if (raw[0] == '.' && (raw[1] == '\0' || (raw[1] == '.' && raw[2] == '\0'))) continue;
-        QString name = QFile::decodeName(raw);
-        bool isFolder = e->d_type == DT_DIR;
-        if (e->d_type == DT_UNKNOWN) {
-            struct stat st {};
-            isFolder = ::fstatat(::dirfd(dir), raw, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
-        }
-        // Bytes the system's encoding cannot carry decode to replacement
-        // characters; such a name cannot be opened again by its path.
-        if (QFile::encodeName(name) != raw) {
-            if (undecodable) undecodable->push_back({QByteArray(raw), isFolder});
-            continue;
-        }
-        out.push_back({std::move(name), isFolder});
-    }
-    ::closedir(dir);
-    return status;
-}
-#else
-ListStatus ReadFolder(const QString& folder, std::vector<Entry>& out, std::vector<RawEntry>* = nullptr) {
-    const QFileInfo info(folder);
-    if (!info.isDir()) return ListStatus::Missing;
-    if (!info.isReadable()) return ListStatus::Denied;
-    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    while (it.hasNext()) {
-        it.next();
-        const QFileInfo fi = it.fileInfo();
-        out.push_back({fi.fileName(), fi.isDir() && !fi.isSymLink() && !fi.isJunction()});
-    }
-    return ListStatus::Ok;
-}
-#endif
-
-// A path's length as the system's limit counts it: bytes here, UTF-16 units
-// on Windows.
-qsizetype SystemLength(const QString& path) {
-#ifdef Q_OS_UNIX
-    return QFile::encodeName(path).size();
-#else
-    return path.size();
-#endif
-}
-
-QString WithoutTrailingSeparators(QString path) {
-    while (path.size() > 1 && (path.endsWith(kPathSeparator) || path.endsWith(u'/')) && !QFileInfo(path).isRoot())
-        path.chop(1);
-    return path;
 }
 
 bool IsDriveRoot(const QString& folder) { return QFileInfo(folder).isRoot(); }
@@ -169,15 +66,15 @@ public:
     bool ListLevel(QStringList& level, QStringList& next) {
         line_ = kLineNewList;
         std::vector<qsizetype> unlisted;
-        std::vector<Entry> entries;
-        std::vector<RawEntry> undecodable;
+        std::vector<FolderEntry> entries;
+        std::vector<UndecodableFolderEntry> undecodable;
         std::vector<QString> subfolders;
         for (qsizetype i = 0; i < level.size() && !abandoned_; ++i) {
             const QString entry = level[i];
             try {
                 line_ = kLineEntry;
                 // Before the folder test, which cannot look at such a path.
-                if (SystemLength(entry) >= kMaxFolderPath) {
+                if (platform::PathLengthForLimit(entry) >= kMaxFolderPath) {
                     Skipped(QFile::encodeName(entry), kPathTooLong);
                     continue;
                 }
@@ -188,15 +85,15 @@ public:
                 line_ = kLineListSubfolders;
                 entries.clear();
                 undecodable.clear();
-                const ListStatus status = ReadFolder(entry, entries, hooks_.skipped ? &undecodable : nullptr);
-                if (status == ListStatus::Denied || status == ListStatus::Missing) {
+                const FolderListing status = platform::ReadFolder(entry, entries, hooks_.skipped ? &undecodable : nullptr);
+                if (status == FolderListing::Denied || status == FolderListing::Missing) {
                     unlisted.push_back(i);
                     continue;
                 }
-                for (const RawEntry& e : undecodable)
+                for (const UndecodableFolderEntry& e : undecodable)
                     if (e.folder) Skipped(QFile::encodeName(entry) + e.name + '/', kNameNotInEncoding);
                 subfolders.clear();
-                for (Entry& e : entries)
+                for (FolderEntry& e : entries)
                     if (e.folder) subfolders.push_back(std::move(e.name));
                 SortByName(subfolders);
                 for (const QString& name : subfolders) {
@@ -276,39 +173,11 @@ private:
 
 }  // namespace
 
-int FileAttributes(const QString& path) {
-    if (path.isEmpty()) return -1;
-    const QFileInfo info(WithoutTrailingSeparators(path));
-    if (!info.exists()) return -1;
-    int a = 0;
-    if (info.isDir()) a |= kAttrDirectory;
-    else if (info.isFile()) a |= kAttrArchive;
-    if (info.isHidden()) a |= kAttrHidden;
-    if (!info.permission(QFileDevice::WriteOwner)) a |= kAttrReadOnly;
-    if (info.isSymLink()) a |= kAttrReparsePoint;
-    return a;
-}
+int FileAttributes(const QString& path) { return platform::FileAttributes(path); }
 
 bool IsFolder(const QString& path) { return !path.isEmpty() && QFileInfo(path).isDir(); }
 
-bool FileCanBeOpened(const QString& path) {
-#ifdef Q_OS_UNIX
-    const QByteArray bytes = EncodedPath(path);
-    if (bytes.isEmpty()) return false;
-    // Non-blocking, so a named pipe answers at once instead of waiting for a
-    // writer.
-    const int fd = ::open(bytes.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) return false;
-    struct stat st {};
-    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    ::close(fd);
-    return regular;
-#else
-    if (path.isEmpty() || !QFileInfo(path).isFile()) return false;
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
-#endif
-}
+bool FileCanBeOpened(const QString& path) { return platform::RegularFileCanBeOpened(path); }
 
 bool HasUnsafeChars(const QString& name) {
     // Taken by code point, not by encoded byte: in UTF-8 every non-ASCII
@@ -347,24 +216,24 @@ namespace {
 QStringList MatchingFiles(const QString& folder, const QString& pattern, const ScanHooks& hooks) {
     QString dir = folder;
     if (!dir.endsWith(kPathSeparator)) dir += kPathSeparator;
-    std::vector<Entry> entries;
-    std::vector<RawEntry> undecodable;
-    ReadFolder(dir, entries, hooks.skipped ? &undecodable : nullptr);  // a folder that cannot be listed has no files
+    std::vector<FolderEntry> entries;
+    std::vector<UndecodableFolderEntry> undecodable;
+    platform::ReadFolder(dir, entries, hooks.skipped ? &undecodable : nullptr);  // a folder that cannot be listed has no files
     std::vector<QString> matching;
-    for (Entry& e : entries)
+    for (FolderEntry& e : entries)
         if (!e.folder && NameMatches(e.name, pattern)) matching.push_back(std::move(e.name));
     SortByName(matching);
     QStringList names;
     for (QString& name : matching) {
         if (FileCanBeOpened(dir + name)) {
             names << std::move(name);
-        } else if (hooks.skipped && !name.startsWith(u'~') && SystemLength(dir + name) >= kMaxFolderPath) {
+        } else if (hooks.skipped && !name.startsWith(u'~') && platform::PathLengthForLimit(dir + name) >= kMaxFolderPath) {
             hooks.skipped(QFile::encodeName(dir + name), kPathTooLong);
         }
     }
     // Such a name decodes with replacement characters, which keep its
     // extension: it is one the adders would have taken.
-    for (const RawEntry& e : undecodable) {
+    for (const UndecodableFolderEntry& e : undecodable) {
         const QString shown = QFile::decodeName(e.name);
         if (!e.folder && NameMatches(shown, pattern) && !shown.startsWith(u'~'))
             hooks.skipped(QFile::encodeName(dir) + e.name, kNameNotInEncoding);

@@ -8,10 +8,8 @@
 // Symbolic links to folders are never followed: a link loop cannot make the
 // walk go round for ever, and no folder is listed twice through a link.
 //
-// Windows file attributes map onto POSIX as the design says: directory 16,
-// hidden 2 (a name starting with "."), read-only 1 (the owner's write bit is
-// clear), archive 32 (any regular file), system 4 never, reparse point 1024
-// (a symbolic link).
+// The rules speak of Windows file attributes: Windows gives the real ones,
+// and POSIX maps its own onto them (platform::FileAttributes in system.h).
 #pragma once
 
 #include <QString>
@@ -19,6 +17,7 @@
 
 #include <functional>
 
+#include "platform/paths.h"
 #include "platform/yield.h"
 
 namespace plinthor {
@@ -40,11 +39,7 @@ inline constexpr int kFileHiddenArchive = kAttrHidden | kAttrArchive;           
 
 // A folder path is listed only when it is shorter than this: the platform's
 // own path limit, so every folder the system can open is walked.
-#ifdef Q_OS_WIN
-inline constexpr qsizetype kMaxFolderPath = 260;
-#else
-inline constexpr qsizetype kMaxFolderPath = 4096;
-#endif
+inline constexpr qsizetype kMaxFolderPath = kMaxPathLength;
 // A subfolder is taken only when its name is shorter than this.
 inline constexpr qsizetype kMaxFolderName = 260;
 

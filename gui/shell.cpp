@@ -6,6 +6,14 @@
 #include <QStandardPaths>
 #include <QUrl>
 
+#ifdef Q_OS_WIN
+#include <QMimeDatabase>
+
+#include <windows.h>
+
+#include <shlwapi.h>
+#endif
+
 namespace plinthor::gui {
 
 bool QtShell::Registered(const QString& mimeType) {
@@ -21,6 +29,16 @@ bool QtShell::Registered(const QString& mimeType) {
         return false;
     }
     return query.exitCode() == 0 && !query.readAllStandardOutput().trimmed().isEmpty();
+#elif defined(Q_OS_WIN)
+    // Windows registers programs by extension: the one that opens the
+    // type's files, if any.
+    const QString suffix = QMimeDatabase().mimeTypeForName(mimeType).preferredSuffix();
+    if (suffix.isEmpty()) return false;
+    const std::wstring extension = (u'.' + suffix).toStdWString();
+    wchar_t program[MAX_PATH];
+    DWORD length = MAX_PATH;
+    return AssocQueryStringW(ASSOCF_INIT_IGNOREUNKNOWN, ASSOCSTR_EXECUTABLE, extension.c_str(), L"open", program,
+                             &length) == S_OK;
 #else
     Q_UNUSED(mimeType);
     return true;  // the desktop decides and reports failure

@@ -1,7 +1,8 @@
 // CharsetDecoder: text in one of the legacy encodings RTF files name (code
 // pages such as 1252, 932 or 950) decoded to UTF-16. The system's converter
-// does the work (iconv here), so no table of a double-byte code page is
-// written by hand; this header is all the converter sees of it.
+// does the work (iconv, MultiByteToWideChar on Windows), so no table of a
+// double-byte code page is written by hand; this header is all the
+// converter sees of it.
 #pragma once
 
 #include <cstddef>
@@ -34,6 +35,10 @@ public:
     void Reset();
 
 private:
+    // Decode's slow path after an invalid sequence, where the system's
+    // converter needs it.
+    Stop DecodeUpToInvalid(const char*& in, std::size_t& inLeft, char16_t*& out, std::size_t& outLeft);
+
     void* handle_;
 };
 

@@ -3,7 +3,10 @@
 #include <QMutex>
 #include <QSet>
 
+#include <algorithm>
 #include <utility>
+
+#include "platform/paths.h"
 
 namespace plinthor::platform {
 namespace {
@@ -14,8 +17,10 @@ namespace {
 void RemoveLeftoversOnce(const QString& target) {
     static QMutex mutex;
     static QSet<QString> cleaned;
-    const qsizetype slash = target.lastIndexOf(u'/');
-    const QString folder = slash < 0 ? QStringLiteral(".") : slash == 0 ? QStringLiteral("/") : target.left(slash);
+    // Windows takes either separator; a drive's root keeps its own ("C:\").
+    const qsizetype slash = std::max(target.lastIndexOf(u'/'), target.lastIndexOf(kPathSeparator));
+    QString folder = slash < 0 ? QStringLiteral(".") : slash == 0 ? target.left(1) : target.left(slash);
+    if (folder.endsWith(u':')) folder += target[slash];
     {
         const QMutexLocker lock(&mutex);
         if (cleaned.contains(folder)) return;
@@ -88,6 +93,7 @@ OutputFile& OutputFile::operator=(OutputFile&& other) noexcept {
         handle_ = std::exchange(other.handle_, kNoFile);
         kind_ = other.kind_;
         synced_ = other.synced_;
+        released_ = std::exchange(other.released_, false);
         target_ = std::move(other.target_);
         targetIdentity_ = std::move(other.targetIdentity_);
         temporary_ = std::move(other.temporary_);
@@ -100,7 +106,7 @@ OutputFile& OutputFile::operator=(OutputFile&& other) noexcept {
 OutputFile::~OutputFile() { Cancel(); }
 
 bool OutputFile::Write(QByteArrayView bytes) {
-    if (!IsOpen()) {
+    if (!IsOpen() || released_) {
         if (error_.isEmpty()) error_ = QStringLiteral("The file is not open");
         return false;
     }
@@ -124,13 +130,35 @@ bool OutputFile::Flush() {
     return true;
 }
 
+bool OutputFile::ReleaseToWriterByName() {
+    if (!IsOpen() || released_ || kind_ != Kind::Temporary) {
+        if (error_.isEmpty()) error_ = QStringLiteral("The file has no temporary name to write by");
+        return false;
+    }
+    if (!Flush()) return false;
+    QString error;
+    if (!CloseFile(handle_, error)) {
+        handle_ = kNoFile;  // closed even so
+        return GiveUp(error);
+    }
+    handle_ = kNoFile;
+    released_ = true;
+    return true;
+}
+
 bool OutputFile::Commit() {
     if (!IsOpen()) {
         if (error_.isEmpty()) error_ = QStringLiteral("The file is not open");
         return false;
     }
-    if (!Flush()) return false;
     QString error;
+    if (released_) {
+        // What the library wrote, opened again to reach the disk.
+        handle_ = OpenForWriting(temporary_, false, error);
+        released_ = false;
+        if (handle_ == kNoFile) return GiveUp(error);
+    }
+    if (!Flush()) return false;
     if (kind_ != Kind::Stream && synced_ && !SyncToDisk(handle_, error)) return GiveUp(error);
     // (Named after the sync: a name never stands for what is not on the disk.)
     if (kind_ == Kind::Unnamed && !NameUnnamed(error)) return GiveUp(error);
@@ -166,7 +194,7 @@ void OutputFile::Cancel() {
 
 bool OutputFile::GiveUp(const QString& description) {
     QString ignored;
-    if (IsOpen()) CloseFile(handle_, ignored);
+    if (handle_ != kNoFile) CloseFile(handle_, ignored);
     handle_ = kNoFile;
     if (kind_ == Kind::Temporary) RemoveFile(temporary_);
     if (kind_ == Kind::Named) RemoveFile(target_);
@@ -177,6 +205,7 @@ bool OutputFile::GiveUp(const QString& description) {
 
 void OutputFile::Reset() {
     handle_ = kNoFile;
+    released_ = false;
     kind_ = Kind::Stream;
     temporary_.clear();
     target_.clear();

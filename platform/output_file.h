@@ -72,7 +72,7 @@ public:
     ~OutputFile();
 
     // True from a successful Open() until Commit(), Cancel() or a failure.
-    bool IsOpen() const { return handle_ != kNoFile; }
+    bool IsOpen() const { return handle_ != kNoFile || released_; }
     // Why the last call failed; empty when nothing failed.
     const QString& ErrorDescription() const { return error_; }
     // The temporary file that takes the target's place on Commit(); empty
@@ -89,6 +89,11 @@ public:
     // Writes all of `bytes` or fails. Small pieces are gathered in a buffer
     // of kBufferSize bytes, so they cost no system call each.
     bool Write(QByteArrayView bytes);
+    // For a library about to write the temporary file by its name, which may
+    // want it for itself alone (on Windows one opens it so): what Write()
+    // gave is written out and this file's own handle closed; Commit() opens
+    // it again to sync and rename it. No Write() after this.
+    bool ReleaseToWriterByName();
     // Writes out what is buffered and completes the file: the temporary file
     // is synced and renamed into place; a file written in place is closed.
     bool Commit();
@@ -120,6 +125,7 @@ private:
     FileHandle handle_ = kNoFile;
     Kind kind_ = Kind::Stream;
     bool synced_ = true;  // a temporary file is synced before its rename
+    bool released_ = false;  // ReleaseToWriterByName(): no handle until Commit()
     QString target_;     // the file written, its links followed
     std::optional<FileIdentity> targetIdentity_;
     QString temporary_;  // the temporary file, for Kind::Temporary

@@ -6,10 +6,13 @@
 #include <QByteArrayView>
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace plinthor::platform {
 
@@ -180,5 +183,80 @@ ReadableFile OpenRegularFileForReading(const QString& path);
 // Reads up to `size` bytes into `data`: how many (0 at the end), or -1 with
 // the cause in `error`.
 qint64 ReadSome(FileHandle file, char* data, qint64 size, QString& error);
+
+// Where the programs above this layer meet the system's differences.
+
+// The arguments after the program name, every character as typed: the
+// locale's bytes on POSIX, the wide command line on Windows (argv holds only
+// what the ANSI code page can carry there). A leading U+FEFF is kept: it is
+// part of the argument. An argument that is not valid in the locale's
+// encoding (a file name in Latin-1 on a UTF-8 system) would decode to
+// replacement characters and name no file: its bytes go to `undecoded`, so
+// it can be reported as what it is.
+struct UndecodedArgument {
+    qsizetype index = 0;  // among the arguments after the program name
+    QByteArray bytes;
+};
+QStringList CommandLineArguments(int argc, char* argv[], std::vector<UndecodedArgument>& undecoded);
+
+// Messages of the system in the user's language, as a program started by
+// the user's desktop gets them.
+void UseUsersLocale();
+
+// Standard input and output carry bytes unchanged: no line end rewritten,
+// no byte taken for the end of the input.
+void UseBinaryStandardStreams();
+
+// How many columns the terminal `stream` writes to has; 0 when it is no
+// terminal or does not say.
+int TerminalColumns(std::FILE* stream);
+
+// Writes `text` to `stream` (standard error or output) for a person to read.
+// A Windows console takes it as UTF-16 text, so every name shows as it is
+// whatever the ANSI code page; a file, a pipe or a POSIX terminal gets the
+// system's encoding of it (the locale's, or the ANSI code page), as bytes.
+void WriteMessage(std::FILE* stream, const QString& text);
+
+// False when a window could not be shown: no display to show it on.
+bool DisplayAvailable();
+
+// The folder walk's view of the file system (filelist/folder_scan.h).
+
+// An entry of a folder: its name, and whether it is a folder itself (a
+// symbolic link or a junction to one is not).
+struct FolderEntry {
+    QString name;
+    bool folder = false;
+};
+// An entry whose name the system's encoding cannot carry into a QString
+// (bytes that are not valid UTF-8): the system's bytes for it. Never on
+// Windows, whose names are UTF-16.
+struct UndecodableFolderEntry {
+    QByteArray name;
+    bool folder = false;
+};
+enum class FolderListing { Ok, Denied, Missing, Failed };
+
+// The entries of `folder` but "." and "..", in the file system's order;
+// those with names that cannot be carried go to `undecodable` when given.
+// On a failure part-way through, the entries read so far stay in `out`.
+FolderListing ReadFolder(const QString& folder, std::vector<FolderEntry>& out,
+                         std::vector<UndecodableFolderEntry>* undecodable = nullptr);
+
+// Whether `path` is a regular file that can be opened for reading now. The
+// answer never waits: a named pipe, a device or a console is no such file.
+bool RegularFileCanBeOpened(const QString& path);
+
+// The length of `path` as the system's limit on paths counts it: bytes of
+// the system's encoding on POSIX, UTF-16 code units on Windows.
+qsizetype PathLengthForLimit(const QString& path);
+
+// The file attribute bits of `path` as Windows keeps them (read-only 1,
+// hidden 2, system 4, directory 16, archive 32, reparse point 1024); -1 when
+// they cannot be read. On POSIX they are made from what the system keeps:
+// directory and archive (a regular file) from the file a link leads to,
+// hidden for a name starting with ".", read-only when the owner's write bit
+// is clear, reparse point for a symbolic link; system never.
+int FileAttributes(const QString& path);
 
 }  // namespace plinthor::platform

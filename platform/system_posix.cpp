@@ -1,18 +1,23 @@
 #include "platform/system.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
+#include <QStringDecoder>
 
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <clocale>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <pthread.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,6 +25,9 @@
 #include <linux/magic.h>
 #include <sys/vfs.h>
 #endif
+
+#include "platform/paths.h"
+#include "platform/temporary_names.h"
 
 namespace plinthor::platform {
 namespace {
@@ -126,11 +134,10 @@ void ForgetTemporary(const QByteArray& path) {
         if (gTemporaryUsed[i] && path == gTemporaries[i]) ForgetSlot(i);
 }
 
-constexpr char kTemporaryPrefix[] = ".plinthor-";
-constexpr int kTemporaryLetters = 6;
-constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-
-bool IsLetterOrDigit(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
+constexpr const char* kTemporaryPrefix = temporary_names::kPrefix;
+constexpr int kTemporaryPrefixLength = sizeof temporary_names::kPrefix - 1;
+constexpr int kTemporaryLetters = temporary_names::kLetterCount;
+constexpr const char* kLetters = temporary_names::kLetters;
 
 // The target's name, cut at a character's start so that the temporary name
 // stays within the longest name a folder takes.
@@ -209,15 +216,6 @@ void RemoveOldFilesIn(const QString& folder, bool folderLinkFollowed,
     closedir(dir);
 }
 
-bool IsTemporaryName(QByteArrayView name) {
-    // ".plinthor-" + six letters or digits + "." + the target's name
-    const qsizetype prefix = sizeof kTemporaryPrefix - 1;
-    if (name.size() < prefix + kTemporaryLetters + 2 || !name.startsWith(kTemporaryPrefix)) return false;
-    for (qsizetype i = prefix; i < prefix + kTemporaryLetters; ++i)
-        if (!IsLetterOrDigit(name[i])) return false;
-    return name[prefix + kTemporaryLetters] == '.';
-}
-
 StandardErrorSilenced::StandardErrorSilenced() {
     std::fflush(stderr);
     const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
@@ -276,7 +274,7 @@ FileHandle OpenForWriting(const QString& path, bool atEnd, QString& error) {
 FileHandle CreateFileBeside(const QString& target, bool ownerOnly, QString& temporaryPath, QString& error) {
     const QByteArray path = QFile::encodeName(target);
     const QByteArray folder = FolderOf(path);
-    const qsizetype room = NAME_MAX - (sizeof kTemporaryPrefix - 1) - kTemporaryLetters - 1;
+    const qsizetype room = NAME_MAX - kTemporaryPrefixLength - kTemporaryLetters - 1;
     const QByteArray name = NameWithin(path.mid(path.lastIndexOf('/') + 1), room);
     for (int attempt = 0; attempt < 100; ++attempt) {
         QByteArray candidate = folder + '/' + kTemporaryPrefix;
@@ -348,7 +346,7 @@ bool GiveNameToUnnamed(FileHandle file, const QString& target, bool& taken, QStr
 bool GiveTemporaryName(FileHandle file, const QString& target, QString& temporaryPath, QString& error) {
     const QByteArray path = QFile::encodeName(target);
     const QByteArray folder = FolderOf(path);
-    const qsizetype room = NAME_MAX - (sizeof kTemporaryPrefix - 1) - kTemporaryLetters - 1;
+    const qsizetype room = NAME_MAX - kTemporaryPrefixLength - kTemporaryLetters - 1;
     const QByteArray name = NameWithin(path.mid(path.lastIndexOf('/') + 1), room);
     for (int attempt = 0; attempt < 100; ++attempt) {
         QByteArray candidate = folder + '/' + kTemporaryPrefix;
@@ -490,6 +488,133 @@ qint64 ReadSome(FileHandle file, char* data, qint64 size, QString& error) {
             return -1;
         }
     }
+}
+
+QStringList CommandLineArguments(int argc, char* argv[], std::vector<UndecodedArgument>& undecoded) {
+    QStringList args;
+    args.reserve(argc);
+    for (int i = 1; i < argc; ++i) {
+        QStringDecoder decode(QStringConverter::System,
+                              QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+        args << decode(QByteArrayView(argv[i]));
+        if (decode.hasError()) undecoded.push_back({i - 1, QByteArray(argv[i])});
+    }
+    return args;
+}
+
+// strerror speaks the language of the C library's locale.
+void UseUsersLocale() { std::setlocale(LC_ALL, ""); }
+
+// POSIX streams carry bytes as they are.
+void UseBinaryStandardStreams() {}
+
+int TerminalColumns(std::FILE* stream) {
+    winsize size{};
+    return ioctl(fileno(stream), TIOCGWINSZ, &size) == 0 ? size.ws_col : 0;
+}
+
+void WriteMessage(std::FILE* stream, const QString& text) {
+    const QByteArray bytes = text.toLocal8Bit();
+    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stream);
+}
+
+bool DisplayAvailable() {
+#if defined(__linux__) || defined(__FreeBSD__)
+    const auto set = [](const char* name) {
+        const char* v = std::getenv(name);
+        return v && *v;
+    };
+    return set("DISPLAY") || set("WAYLAND_DISPLAY") || set("QT_QPA_PLATFORM");
+#else
+    return true;
+#endif
+}
+
+namespace {
+
+// The system's bytes for `path`; empty when its encoding cannot carry the
+// path (the bytes would name some other file).
+QByteArray EncodedPath(const QString& path) {
+    QByteArray bytes = QFile::encodeName(path);
+    if (bytes.isEmpty() || QFile::decodeName(bytes) != path) return {};
+    return bytes;
+}
+
+}  // namespace
+
+FolderListing ReadFolder(const QString& folder, std::vector<FolderEntry>& out,
+                         std::vector<UndecodableFolderEntry>* undecodable) {
+    const QByteArray path = EncodedPath(folder);
+    if (path.isEmpty()) return FolderListing::Missing;
+    DIR* dir = opendir(path.constData());
+    if (!dir) {
+        switch (errno) {
+        case EACCES:
+        case EPERM: return FolderListing::Denied;
+        case ENOENT:
+        case ENOTDIR: return FolderListing::Missing;
+        default: return FolderListing::Failed;
+        }
+    }
+    FolderListing status = FolderListing::Ok;
+    for (;;) {
+        errno = 0;
+        const dirent* e = readdir(dir);
+        if (!e) {
+            if (errno != 0) status = FolderListing::Failed;
+            break;
+        }
+        const char* raw = e->d_name;
+        if (raw[0] == '.' && (raw[1] == '\0' || (raw[1] == '.' && raw[2] == '\0'))) continue;
+        QString name = QFile::decodeName(raw);
+        bool isFolder = e->d_type == DT_DIR;
+        if (e->d_type == DT_UNKNOWN) {
+            struct stat st {};
+            isFolder = fstatat(dirfd(dir), raw, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
+        }
+        // Bytes the system's encoding cannot carry decode to replacement
+        // characters; such a name cannot be opened again by its path.
+        if (QFile::encodeName(name) != raw) {
+            if (undecodable) undecodable->push_back({QByteArray(raw), isFolder});
+            continue;
+        }
+        out.push_back({std::move(name), isFolder});
+    }
+    closedir(dir);
+    return status;
+}
+
+bool RegularFileCanBeOpened(const QString& path) {
+    const QByteArray bytes = EncodedPath(path);
+    if (bytes.isEmpty()) return false;
+    // Non-blocking, so a named pipe answers at once instead of waiting for a
+    // writer.
+    const int fd = open(bytes.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return false;
+    struct stat st {};
+    const bool regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    close(fd);
+    return regular;
+}
+
+qsizetype PathLengthForLimit(const QString& path) { return QFile::encodeName(path).size(); }
+
+int FileAttributes(const QString& path) {
+    if (path.isEmpty()) return -1;
+    QString trimmed = path;
+    while (trimmed.size() > 1 && (trimmed.endsWith(kPathSeparator) || trimmed.endsWith(u'/')) &&
+           !QFileInfo(trimmed).isRoot())
+        trimmed.chop(1);
+    const QFileInfo info(trimmed);
+    if (!info.exists()) return -1;
+    enum : int { kReadOnly = 1, kHidden = 2, kDirectory = 16, kArchive = 32, kReparsePoint = 1024 };
+    int a = 0;
+    if (info.isDir()) a |= kDirectory;
+    else if (info.isFile()) a |= kArchive;
+    if (info.isHidden()) a |= kHidden;
+    if (!info.permission(QFileDevice::WriteOwner)) a |= kReadOnly;
+    if (info.isSymLink()) a |= kReparsePoint;
+    return a;
 }
 
 }  // namespace plinthor::platform

@@ -10,10 +10,12 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#ifndef _WIN32  // the Windows twins of the special files are in batch_windows_test.cpp
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <cstring>
@@ -221,18 +223,21 @@ TEST_F(Batch, JsonLinesAndWorkbook) {
     const QString book = Write(QStringLiteral("r.xlsx"), "earlier");
     EXPECT_EQ(Run({"--format", "xlsx", "--output", book, a}).status, 0);
     EXPECT_TRUE(Read(book).startsWith("PK"));
+#ifndef _WIN32
     // As any new file: not the private mode of a temporary one.
     const mode_t mask = umask(0);
     umask(mask);
     struct stat st {};
     ASSERT_EQ(stat(QFile::encodeName(book).constData(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
+#endif
     Write(QStringLiteral("r.txt"), "earlier");
     EXPECT_EQ(Run({"--output", "r.txt", "--files-from", "none.txt"}).status, 2);
     EXPECT_EQ(Read(dir_.filePath(QStringLiteral("r.txt"))), QByteArray("earlier"));
     EXPECT_EQ(QDir(dir_.path()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral(".r.")).size(), 0);
 }
 
+#ifndef _WIN32
 // Outputs that are not regular files are written into and stay what they
 // are; "-o -" is standard output.
 TEST_F(Batch, OutputIntoAPipeADeviceOrStandardOutput) {
@@ -317,6 +322,7 @@ TEST_F(Batch, AFullDiskLeavesNoPartialFiles) {
     EXPECT_EQ(Read(earlier.fileName()), QByteArray("earlier"));
     EXPECT_EQ(QDir(small).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("r.txt")});
 }
+#endif  // _WIN32
 
 }  // namespace
 }  // namespace plinthor::cli
@@ -396,6 +402,9 @@ TEST_F(BatchContext, WorkbookGetsLineAndContextColumns) {
         "import re,sys,zipfile\n"
         "x=zipfile.ZipFile(sys.argv[1]).read('xl/worksheets/sheet1.xml').decode()\n"
         "print('|'.join(re.findall(r'<t[^>]*>(.*?)</t>',x,re.S)))\n"), book});
+    // Under Wine the comparison with the Linux build's workbooks stands for it
+    // (tests/windows/same_results_test.sh).
+    if (!unzip.waitForStarted(10000)) GTEST_SKIP() << "no python3 here to read the workbook with (Windows)";
     ASSERT_TRUE(unzip.waitForFinished(30000));
     EXPECT_EQ(unzip.readAllStandardOutput().trimmed().toStdString(),
               ("Source Filename|Line|Extraction Results|Lines Before|Lines After|" + a_ + "|4|4 x|2\n3|5\n6").toStdString());

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include "cli/to_text.h"
+#include "platform/paths.h"
 #include "support/temp_files.h"
 
 namespace plinthor::cli {
@@ -27,9 +28,7 @@ TEST(TextFileName, StripsLastExtensionAndNumbersRepeats) {
         {"/h/Letter.rtf", "Letter.txt"},  // another file on a case-sensitive system
     };
     for (const auto& c : cases) {
-#if defined(Q_OS_WIN) || defined(Q_OS_MACOS)
-        if (QString::fromUtf8(c.input) == QStringLiteral("/h/Letter.rtf")) continue;
-#endif
+        if (kFileNamesIgnoreCase && QString::fromUtf8(c.input) == QStringLiteral("/h/Letter.rtf")) continue;
         EXPECT_EQ(TextFileNameFor(QString::fromUtf8(c.input), used).toStdString(), c.expected) << c.input;
     }
 }

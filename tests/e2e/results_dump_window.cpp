@@ -2,7 +2,11 @@
 // run writes ResultList's rows to the file named by PLINTHOR_TEST_DUMP_RESULTS
 // (one row per line, the sub-item after a tab), so the scripts can read what
 // the window shows; and, whenever the document window shows something new,
-// what it shows to that name followed by ".document" (key=value lines).
+// what it shows to that name followed by ".document" (key=value lines). With
+// PLINTHOR_TEST_DUMP_LAYOUT it also writes, once it is shown, where on the
+// screen each named button's middle is ("objectName x y"), for a script to
+// click whatever the window's size.
+#include <QAbstractButton>
 #include <QHeaderView>
 #include <QSaveFile>
 #include <QTimer>
@@ -14,6 +18,19 @@
 
 int main(int argc, char* argv[]) {
     return plinthor::app::RunPlinthor(argc, argv, [](plinthor::app::MainWindow& window) {
+        if (qEnvironmentVariableIsSet("PLINTHOR_TEST_DUMP_LAYOUT")) {
+            QTimer::singleShot(500, &window, [&window] {
+                QSaveFile layout(qEnvironmentVariable("PLINTHOR_TEST_DUMP_LAYOUT"));
+                if (!layout.open(QIODevice::WriteOnly)) return;
+                for (const QAbstractButton* button : window.findChildren<QAbstractButton*>()) {
+                    if (button->objectName().isEmpty() || !button->isVisible()) continue;
+                    const QPoint middle = button->mapToGlobal(button->rect().center());
+                    layout.write(button->objectName().toUtf8() + ' ' + QByteArray::number(middle.x()) + ' ' +
+                                 QByteArray::number(middle.y()) + '\n');
+                }
+                layout.commit();
+            });
+        }
         QObject::connect(&window, &plinthor::app::MainWindow::RunEnded, &window, [&window] {
             QSaveFile out(qEnvironmentVariable("PLINTHOR_TEST_DUMP_RESULTS"));
             if (!out.open(QIODevice::WriteOnly)) return;

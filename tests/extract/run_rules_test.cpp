@@ -82,7 +82,10 @@ TEST(Paths, NormalizePathAndFileName) {
         {kWindowsPaths, "\\\\server\\share\\\\x.rtf", "\\\\server\\share\\x.rtf"},  // a network path keeps its two
         {kWindowsPaths, "\\a.rtf", "\\\\a.rtf"},  // a leading run is a network path's root
         {kWindowsPaths, "\\\\\\\\server\\x.rtf", "\\\\server\\x.rtf"},
+        {kWindowsPaths, "\\\\server\\share\\x.rtf", "\\\\server\\share\\x.rtf"},
+        {kWindowsPaths, "rel\\\\x.rtf", "rel\\x.rtf"},
         {kWindowsPaths, "C:/docs//a.rtf", "C:/docs//a.rtf"},  // slashes are left as they are
+        {kWindowsPaths, "/docs//a.rtf", "/docs//a.rtf"},
         {kWindowsPaths, "", ""},
     };
     for (const auto& c : cases)
@@ -105,6 +108,13 @@ TEST(Paths, NormalizePathAndFileName) {
     };
     for (const auto& c : names)
         EXPECT_EQ(FileNameOfPath(QString::fromUtf8(c.path), c.style).toStdString(), c.name) << c.path;
+
+    // A file in the folder a style's examples show is found by its name.
+    for (const PathStyle* style : {&kPosixPaths, &kWindowsPaths}) {
+        const QString folder = QString::fromUtf16(style->exampleFolder);
+        EXPECT_EQ(FileNameOfPath(folder + u"a.rtf"_qs, *style), u"a.rtf"_qs) << folder.toStdString();
+        EXPECT_EQ(FileNameOfPath(folder, *style), QString()) << folder.toStdString();
+    }
 
     // This system's rules are one of the two.
     EXPECT_TRUE(kSystemPaths.separator == kWindowsPaths.separator || kSystemPaths.separator == kPosixPaths.separator);

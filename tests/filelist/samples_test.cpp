@@ -4,6 +4,7 @@
 #include <QDir>
 
 #include "filelist/samples.h"
+#include "platform/paths.h"
 #include "support/temp_tree.h"
 
 namespace plinthor {
@@ -17,9 +18,8 @@ TEST(Samples, RecordHoldsEveryFileOfTheFolderButNoSubfolder) {
     t.File(QStringLiteral("Samples/a-readme.txt"));
     t.File(QStringLiteral("Samples/.hidden"));
     t.File(QStringLiteral("Samples/inner/skipped.rtf"));
-    EXPECT_EQ(MakeSampleRecord(folder),
-              folder + QStringLiteral("/.hidden|") + folder + QStringLiteral("/a-readme.txt|") + folder +
-                  QStringLiteral("/b-letter.rtf"));
+    const QString in = folder + QChar(kPathSeparator);
+    EXPECT_EQ(MakeSampleRecord(folder), in + u".hidden|"_qs + in + u"a-readme.txt|"_qs + in + u"b-letter.rtf"_qs);
 }
 
 TEST(Samples, FolderBesideTheProgramComesBeforeTheInstalledOne) {
@@ -31,11 +31,12 @@ TEST(Samples, FolderBesideTheProgramComesBeforeTheInstalledOne) {
     const QString fallback = QFileInfo(QStringLiteral(PLINTHOR_SAMPLES_INSTALLED)).isDir()
                                  ? QDir::cleanPath(QStringLiteral(PLINTHOR_SAMPLES_INSTALLED))
                                  : QString();
-    EXPECT_EQ(FindSamplesFolder(program), fallback);
+    // Found folders are written the system's way.
+    EXPECT_EQ(FindSamplesFolder(program), QDir::toNativeSeparators(fallback));
     ASSERT_TRUE(QDir().mkpath(installed));
-    EXPECT_EQ(FindSamplesFolder(program), installed);
+    EXPECT_EQ(FindSamplesFolder(program), QDir::toNativeSeparators(installed));
     ASSERT_TRUE(QDir().mkpath(beside));
-    EXPECT_EQ(FindSamplesFolder(program), beside);
+    EXPECT_EQ(FindSamplesFolder(program), QDir::toNativeSeparators(beside));
 }
 
 }  // namespace

@@ -10,22 +10,26 @@
 #include <cerrno>
 #include <cstring>
 
+#include <QStringEncoder>
+
+#ifndef _WIN32  // pipes and devices on Windows: tests/platform/system_windows_test.cpp
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
-#include "output/text_file_writer.h"
 #include "support/pipe_reader.h"
+#endif
+
+#include "output/text_file_writer.h"
 #include "support/string_table.h"
 #include "support/temp_files.h"
 
 namespace plinthor::output {
 namespace {
 
-using plinthor::testing::StringTable;
-
 using plinthor::testing::ReadFileBytes;
+using plinthor::testing::StringTable;
 using plinthor::testing::WriteFileBytes;
 
 StringTable Numbered(qsizetype rows, const QString& prefix = u"result number "_qs) {
@@ -60,9 +64,11 @@ TEST_F(TextFileWriter, WritesTheAlignedTextInTheSystemEncodingWithoutAByteOrderM
                             {{u"C:\\a.rtf"_qs, u"Hello"_qs}, {u"/ü.rtf"_qs, u"€ 😀 中文"_qs}});
     const QString path = Path(u"results"_qs);  // no extension: used as typed
     ASSERT_TRUE(SaveAlignedText(table, path).Saved());
-    const QByteArray row2 = QByteArray("/\xc3\xbc.rtf") + QByteArray(9, ' ') + '\t' +
-                            QByteArray("\xe2\x82\xac \xf0\x9f\x98\x80 \xe4\xb8\xad\xe6\x96\x87") + QByteArray(11, ' ') +
-                            "\t\r\n";
+    // UTF-8 on Linux; on Windows the ANSI code page, with its stand-ins for
+    // what it lacks. Columns are as wide in characters either way.
+    QStringEncoder system(QStringConverter::System);
+    const QByteArray row2 = system.encode(u"/ü.rtf"_qs) + QByteArray(9, ' ') + '\t' +
+                            system.encode(u"€ 😀 中文"_qs) + QByteArray(11, ' ') + "\t\r\n";
     EXPECT_EQ(ReadFileBytes(path), QByteArray("Source Filename\tExtraction Results\t\r\n"
                                         "C:\\a.rtf       \tHello             \t\r\n") +
                                  row2);
@@ -149,6 +155,7 @@ TEST_F(TextFileWriter, AStoppedSaveLeavesTheOldFileAndNoLeftovers) {
     }
 }
 
+#ifndef _WIN32
 TEST_F(TextFileWriter, ANamedPipeReceivesTheTextAndStaysAPipe) {
     const QString path = Path(u"results"_qs);
     const QByteArray local = QFile::encodeName(path);
@@ -196,6 +203,8 @@ TEST_F(TextFileWriter, AFullDeviceFailsWithTheSystemsWordsAndStaysADevice) {
         EXPECT_TRUE(S_ISCHR(st.st_mode) && st.st_rdev == makedev(1, 7));
     }
 }
+
+#endif  // _WIN32
 
 // A device that takes `budget` bytes and then fails like a full disk.
 class FullDevice : public QIODevice {

@@ -227,6 +227,7 @@ TEST_F(WorkbookFile, AFullSheetOverflowsOntoASecondSheetWithTheSameHeader) {
                  {u"-c"_qs, u"import sys, zipfile; sys.stdout.write(zipfile.ZipFile(sys.argv[1]).read("
                             "'xl/worksheets/sheet2.xml').decode())"_qs,
                   path});
+    if (!python.waitForStarted(10000)) GTEST_SKIP() << "no python3 here to read the package with (Windows)";
     ASSERT_TRUE(python.waitForFinished(60000));
     const QString sheet2 = QString::fromUtf8(python.readAllStandardOutput());
     EXPECT_TRUE(sheet2.contains(u"<c r=\"A1\" t=\"inlineStr\"><is><t>Results</t></is></c>"_qs)) << sheet2.toStdString();

@@ -144,6 +144,30 @@ TEST_F(OutputFileTest, ANewFileTakesItsNameOnlyWhenWhole) {
     EXPECT_TRUE(QFileInfo::exists(named.TemporaryPath()));
 }
 
+TEST_F(OutputFileTest, ALibraryWritesTheReleasedTemporaryByNameAndCommitPutsItInPlace) {
+    const QString path = Path(QStringLiteral("book.xlsx"));
+    WriteFileBytes(path, "old contents");
+    OutputFile named = OutputFile::OpenWithNamedTemporary(path);
+    ASSERT_TRUE(named.Write("given first, "));
+    ASSERT_TRUE(named.ReleaseToWriterByName()) << named.ErrorDescription().toStdString();
+    EXPECT_TRUE(named.IsOpen());
+    EXPECT_FALSE(named.Write("x")) << "the library has the file now";
+    EXPECT_EQ(ReadFileBytes(named.TemporaryPath()), "given first, ");
+    QFile library(named.TemporaryPath());
+    ASSERT_TRUE(library.open(QIODevice::Append));
+    library.write("then by name");
+    library.close();
+    EXPECT_EQ(ReadFileBytes(path), "old contents");
+    ASSERT_TRUE(named.Commit()) << named.ErrorDescription().toStdString();
+    EXPECT_EQ(ReadFileBytes(path), "given first, then by name");
+    EXPECT_EQ(Entries(), QStringList{u"book.xlsx"_qs});
+
+    OutputFile cancelled = OutputFile::OpenWithNamedTemporary(path);
+    ASSERT_TRUE(cancelled.ReleaseToWriterByName());
+    cancelled.Cancel();
+    EXPECT_EQ(Entries(), QStringList{u"book.xlsx"_qs}) << "a released temporary file is still removed";
+}
+
 TEST_F(OutputFileTest, AReplacedFileKeepsItsOwnerAndIsANewFile) {
     if (geteuid() != 0) GTEST_SKIP() << "giving a file to another user needs root";
     const QString path = Path(QStringLiteral("owned.txt"));

@@ -61,6 +61,9 @@ private:
         o.status = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
         o.out = p.readAllStandardOutput();
         o.err = p.readAllStandardError();
+#ifdef _WIN32
+        o.err.replace("\r\n", "\n");  // messages end their lines the Windows way there
+#endif
         return o;
     }
 };

@@ -12,18 +12,22 @@
 #include <functional>
 #include <optional>
 
+#ifndef _WIN32  // links, pipes, modes and users are POSIX's; Windows tests set attributes
 #include <fcntl.h>
 #include <grp.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 namespace plinthor::testing {
 
 class TempTree {
 public:
+#ifndef _WIN32
     TempTree() { ::chmod(QFile::encodeName(dir_.path()).constData(), 0755); }
+#endif
 
     // The tree's root, without a trailing separator.
     QString Root() const { return dir_.path(); }
@@ -42,6 +46,7 @@ public:
         EXPECT_TRUE(QDir().mkpath(path)) << path.toStdString();
         return path;
     }
+#ifndef _WIN32
     QString Link(const QString& relative, const QString& target) const {
         const QString path = Path(relative);
         QDir().mkpath(path.section(u'/', 0, -2));
@@ -56,11 +61,13 @@ public:
     void Mode(const QString& relative, mode_t mode) const {
         EXPECT_EQ(::chmod(QFile::encodeName(Path(relative)).constData(), mode), 0);
     }
+#endif
 
 private:
     QTemporaryDir dir_;
 };
 
+#ifndef _WIN32
 // Runs `work` as the unprivileged user "nobody" when the test runs as root
 // (in a child process), directly otherwise; the lines it returns come back.
 // Empty (no value) when the switch of user is not possible here.
@@ -98,5 +105,6 @@ inline std::optional<QStringList> RunUnprivileged(const std::function<QStringLis
     const QString text = QString::fromUtf8(out);
     return text.isEmpty() ? QStringList() : text.split(u'\n');
 }
+#endif  // _WIN32
 
 }  // namespace plinthor::testing
