@@ -1,6 +1,7 @@
-// The few operating-system calls Qt does not wrap, behind plain functions:
-// system_posix.cpp holds their POSIX bodies, so a port to another system
-// replaces that one file.
+// The few operating-system calls Qt does not wrap, behind plain functions.
+// Their POSIX bodies are system_posix.cpp (files), folders_posix.cpp and
+// process_posix.cpp; their Win32 bodies the *_windows.cpp twins. A port to
+// another system adds its own three.
 #pragma once
 
 #include <QByteArrayView>

@@ -1,3 +1,6 @@
+// system.h on POSIX: files written and read, which file a path names, and
+// the temporary files an interruption removes. The process's edges are in
+// process_posix.cpp, folders in folders_posix.cpp.
 #include "platform/system.h"
 
 #include <QFile>
@@ -151,20 +154,6 @@ QByteArray NameWithin(QByteArray name, qsizetype room) {
 
 }  // namespace
 
-bool StandardErrorIsTerminal() { return isatty(STDERR_FILENO) != 0; }
-
-int OpenClosedStandardStreams() {
-    int closed = 0;
-    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
-        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
-        // open() takes the lowest free number, which is this one.
-        const int opened = open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
-        if (opened != fd && opened >= 0) close(opened);
-        closed |= 1 << fd;
-    }
-    return closed;
-}
-
 void RemoveTemporariesOnInterruption() {
     for (const int sig : kInterruptions) {
         struct sigaction current {};
@@ -192,44 +181,6 @@ std::optional<FileIdentity> IdentityOf(const QString& path) {
     struct stat st {};
     if (path.isEmpty() || stat(QFile::encodeName(path).constData(), &st) != 0) return std::nullopt;
     return IdentityOfStatus(st);
-}
-
-void RemoveOldFilesIn(const QString& folder, bool folderLinkFollowed,
-                      const std::function<bool(QByteArrayView name)>& madeByUs, const QDateTime& before) {
-    const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (folderLinkFollowed ? 0 : O_NOFOLLOW);
-    const int fd = open(QFile::encodeName(folder).constData(), flags);
-    if (fd < 0) return;
-    DIR* dir = fdopendir(fd);
-    if (!dir) {
-        close(fd);
-        return;
-    }
-    const qint64 cutoff = before.toSecsSinceEpoch();
-    while (const dirent* entry = readdir(dir)) {
-        if (!madeByUs(QByteArrayView(entry->d_name))) continue;
-        struct stat st {};
-        // Relative to the folder opened above: a folder swapped for a link
-        // meanwhile cannot send the removal elsewhere.
-        if (fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
-        if (st.st_mtime < cutoff) unlinkat(fd, entry->d_name, 0);
-    }
-    closedir(dir);
-}
-
-StandardErrorSilenced::StandardErrorSilenced() {
-    std::fflush(stderr);
-    const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (null < 0) return;
-    saved_ = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
-    if (saved_ >= 0) dup2(null, STDERR_FILENO);
-    close(null);
-}
-
-StandardErrorSilenced::~StandardErrorSilenced() {
-    if (saved_ < 0) return;
-    std::fflush(stderr);
-    dup2(saved_, STDERR_FILENO);
-    close(saved_);
 }
 
 PathTarget LookAtPath(const QString& path) {
@@ -441,7 +392,6 @@ bool RemoveFile(const QString& path) {
     return removed;
 }
 
-
 ReadableFile OpenRegularFileForReading(const QString& path) {
     ReadableFile file;
     const QByteArray name = QFile::encodeName(path);
@@ -488,133 +438,6 @@ qint64 ReadSome(FileHandle file, char* data, qint64 size, QString& error) {
             return -1;
         }
     }
-}
-
-QStringList CommandLineArguments(int argc, char* argv[], std::vector<UndecodedArgument>& undecoded) {
-    QStringList args;
-    args.reserve(argc);
-    for (int i = 1; i < argc; ++i) {
-        QStringDecoder decode(QStringConverter::System,
-                              QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
-        args << decode(QByteArrayView(argv[i]));
-        if (decode.hasError()) undecoded.push_back({i - 1, QByteArray(argv[i])});
-    }
-    return args;
-}
-
-// strerror speaks the language of the C library's locale.
-void UseUsersLocale() { std::setlocale(LC_ALL, ""); }
-
-// POSIX streams carry bytes as they are.
-void UseBinaryStandardStreams() {}
-
-int TerminalColumns(std::FILE* stream) {
-    winsize size{};
-    return ioctl(fileno(stream), TIOCGWINSZ, &size) == 0 ? size.ws_col : 0;
-}
-
-void WriteMessage(std::FILE* stream, const QString& text) {
-    const QByteArray bytes = text.toLocal8Bit();
-    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stream);
-}
-
-bool DisplayAvailable() {
-#if defined(__linux__) || defined(__FreeBSD__)
-    const auto set = [](const char* name) {
-        const char* v = std::getenv(name);
-        return v && *v;
-    };
-    return set("DISPLAY") || set("WAYLAND_DISPLAY") || set("QT_QPA_PLATFORM");
-#else
-    return true;
-#endif
-}
-
-namespace {
-
-// The system's bytes for `path`; empty when its encoding cannot carry the
-// path (the bytes would name some other file).
-QByteArray EncodedPath(const QString& path) {
-    QByteArray bytes = QFile::encodeName(path);
-    if (bytes.isEmpty() || QFile::decodeName(bytes) != path) return {};
-    return bytes;
-}
-
-}  // namespace
-
-FolderListing ReadFolder(const QString& folder, std::vector<FolderEntry>& out,
-                         std::vector<UndecodableFolderEntry>* undecodable) {
-    const QByteArray path = EncodedPath(folder);
-    if (path.isEmpty()) return FolderListing::Missing;
-    DIR* dir = opendir(path.constData());
-    if (!dir) {
-        switch (errno) {
-        case EACCES:
-        case EPERM: return FolderListing::Denied;
-        case ENOENT:
-        case ENOTDIR: return FolderListing::Missing;
-        default: return FolderListing::Failed;
-        }
-    }
-    FolderListing status = FolderListing::Ok;
-    for (;;) {
-        errno = 0;
-        const dirent* e = readdir(dir);
-        if (!e) {
-            if (errno != 0) status = FolderListing::Failed;
-            break;
-        }
-        const char* raw = e->d_name;
-        if (raw[0] == '.' && (raw[1] == '\0' || (raw[1] == '.' && raw[2] == '\0'))) continue;
-        QString name = QFile::decodeName(raw);
-        bool isFolder = e->d_type == DT_DIR;
-        if (e->d_type == DT_UNKNOWN) {
-            struct stat st {};
-            isFolder = fstatat(dirfd(dir), raw, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode);
-        }
-        // Bytes the system's encoding cannot carry decode to replacement
-        // characters; such a name cannot be opened again by its path.
-        if (QFile::encodeName(name) != raw) {
-            if (undecodable) undecodable->push_back({QByteArray(raw), isFolder});
-            continue;
-        }
-        out.push_back({std::move(name), isFolder});
-    }
-    closedir(dir);
-    return status;
-}
-
-bool RegularFileCanBeOpened(const QString& path) {
-    const QByteArray bytes = EncodedPath(path);
-    if (bytes.isEmpty()) return false;
-    // Non-blocking, so a named pipe answers at once instead of waiting for a
-    // writer.
-    const int fd = open(bytes.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) return false;
-    struct stat st {};
-    const bool regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    close(fd);
-    return regular;
-}
-
-qsizetype PathLengthForLimit(const QString& path) { return QFile::encodeName(path).size(); }
-
-int FileAttributes(const QString& path) {
-    if (path.isEmpty()) return -1;
-    QString trimmed = path;
-    while (trimmed.size() > 1 && (trimmed.endsWith(kPathSeparator) || trimmed.endsWith(u'/')) &&
-           !QFileInfo(trimmed).isRoot())
-        trimmed.chop(1);
-    const QFileInfo info(trimmed);
-    if (!info.exists()) return -1;
-    enum : int { kReadOnly = 1, kHidden = 2, kDirectory = 16, kArchive = 32, kReparsePoint = 1024 };
-    int a = 0;
-    if (info.isDir()) a |= kDirectory;
-    else if (info.isFile()) a |= kArchive;
-    if (info.isHidden()) a |= kHidden;
-    if (!info.permission(QFileDevice::WriteOwner)) a |= kReadOnly;
-    if (info.isSymLink()) a |= kReparsePoint;
-    return a;
 }
 
 }  // namespace plinthor::platform

@@ -1,6 +1,9 @@
 // system.h on Windows: the wide-character Win32 API, so any file name works,
 // with paths longer than MAX_PATH and network paths (\\server\share\...)
-// turned into the extended form (\\?\...) the API takes them in.
+// turned into the extended form (\\?\...) the API takes them in. Here: files
+// written and read, which file a path names, and the temporary files an
+// interruption removes; the process's edges are in process_windows.cpp,
+// folders in folders_windows.cpp.
 #include "platform/system.h"
 
 #include <QDir>
@@ -22,13 +25,12 @@
 #include <vector>
 
 #include "platform/temporary_names.h"
+#include "platform/win32.h"
 #include "platform/windows_paths.h"
 
 namespace plinthor::platform {
-namespace {
 
-HANDLE Win(FileHandle file) { return reinterpret_cast<HANDLE>(file); }
-FileHandle Handle(HANDLE h) { return h == INVALID_HANDLE_VALUE ? kNoFile : reinterpret_cast<FileHandle>(h); }
+namespace win32 {
 
 // The system's words for an error code, without the line end and the full
 // stop FormatMessageW adds: the callers put them into sentences of their own.
@@ -42,8 +44,6 @@ QString ErrorText(DWORD code) {
     if (words.endsWith(u'.')) words.chop(1);
     return words.isEmpty() ? QStringLiteral("Error %1").arg(code) : words;
 }
-
-QString LastError() { return ErrorText(GetLastError()); }
 
 // The path as the API takes it: native separators, and the extended form
 // once it is too long for the plain one. Short paths stay as they are, so
@@ -65,6 +65,21 @@ std::wstring SystemPath(const QString& path) {
     }
     return native.toStdWString();
 }
+
+bool IsMissing(DWORD code) {
+    return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND || code == ERROR_INVALID_NAME ||
+           code == ERROR_BAD_NETPATH || code == ERROR_BAD_NET_NAME;
+}
+
+}  // namespace win32
+
+namespace {
+
+using namespace win32;
+
+FileHandle Handle(HANDLE h) { return h == INVALID_HANDLE_VALUE ? kNoFile : reinterpret_cast<FileHandle>(h); }
+
+QString LastError() { return ErrorText(GetLastError()); }
 
 // The path a user reads: the extended prefix taken off again.
 QString UserPath(const std::wstring& path) { return PlainPath(QString::fromStdWString(path)); }
@@ -96,11 +111,6 @@ PathKind KindOfHandle(HANDLE h) {
     BY_HANDLE_FILE_INFORMATION info{};
     if (!GetFileInformationByHandle(h, &info)) return PathKind::RegularFile;
     return (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? PathKind::Folder : PathKind::RegularFile;
-}
-
-bool IsMissing(DWORD code) {
-    return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND || code == ERROR_INVALID_NAME ||
-           code == ERROR_BAD_NETPATH || code == ERROR_BAD_NET_NAME;
 }
 
 constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
@@ -223,25 +233,6 @@ struct OwnerOnly {
 
 }  // namespace
 
-int OpenClosedStandardStreams() {
-    int closed = 0;
-    static constexpr struct {
-        DWORD which;
-        int fd;
-        const char* mode;
-    } kStreams[] = {{STD_INPUT_HANDLE, 0, "rb"}, {STD_OUTPUT_HANDLE, 1, "wb"}, {STD_ERROR_HANDLE, 2, "w"}};
-    for (const auto& stream : kStreams) {
-        const HANDLE h = GetStdHandle(stream.which);
-        if (_get_osfhandle(stream.fd) >= 0 && h != nullptr && h != INVALID_HANDLE_VALUE) continue;
-        std::FILE* file = stream.fd == 0 ? stdin : stream.fd == 1 ? stdout : stderr;
-        if (std::freopen("NUL", stream.mode, file)) {
-            SetStdHandle(stream.which, reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file))));
-            closed |= 1 << stream.fd;
-        }
-    }
-    return closed;
-}
-
 void RemoveTemporariesOnInterruption() { SetConsoleCtrlHandler(OnInterruption, TRUE); }
 
 // No signals here: the control handler runs on a thread of its own and
@@ -256,88 +247,6 @@ qsizetype LongestPathBytes() { return 2 * 32767; }
 std::optional<FileIdentity> IdentityOf(const QString& path) {
     if (path.isEmpty() || IsDeviceName(path)) return std::nullopt;
     return IdentityOfPath(SystemPath(path));
-}
-
-void RemoveOldFilesIn(const QString& folder, bool folderLinkFollowed,
-                      const std::function<bool(QByteArrayView name)>& madeByUs, const QDateTime& before) {
-    // The folder is held open while it is read, and its files are named
-    // through the path it has (a link followed or not): a folder swapped
-    // for a link meanwhile cannot send the removal elsewhere.
-    const DWORD flags = FILE_FLAG_BACKUP_SEMANTICS | (folderLinkFollowed ? 0 : FILE_FLAG_OPEN_REPARSE_POINT);
-    const HANDLE dir = CreateFileW(SystemPath(folder).c_str(), FILE_LIST_DIRECTORY,
-                                   FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, flags, nullptr);
-    if (dir == INVALID_HANDLE_VALUE) return;
-    BY_HANDLE_FILE_INFORMATION info{};
-    std::wstring held(MAX_PATH, L'\0');
-    DWORD length = 0;
-    if (GetFileInformationByHandle(dir, &info) && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) &&
-        !(info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
-        length = GetFinalPathNameByHandleW(dir, held.data(), static_cast<DWORD>(held.size()), FILE_NAME_NORMALIZED);
-        if (length >= held.size()) {
-            held.resize(length + 1);
-            length = GetFinalPathNameByHandleW(dir, held.data(), static_cast<DWORD>(held.size()), FILE_NAME_NORMALIZED);
-        }
-    }
-    if (length == 0 || length >= held.size()) {
-        CloseHandle(dir);
-        return;
-    }
-    held.resize(length);
-    FILETIME cutoff{};
-    const qint64 ticks = (before.toMSecsSinceEpoch() + 11644473600000LL) * 10000;  // 100 ns since 1601
-    cutoff.dwLowDateTime = static_cast<DWORD>(ticks);
-    cutoff.dwHighDateTime = static_cast<DWORD>(ticks >> 32);
-    WIN32_FIND_DATAW found{};
-    const HANDLE search = FindFirstFileExW((held + L"\\*").c_str(), FindExInfoBasic, &found, FindExSearchNameMatch,
-                                           nullptr, 0);
-    if (search != INVALID_HANDLE_VALUE) {
-        do {
-            if (found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) continue;
-            if (!madeByUs(QString::fromWCharArray(found.cFileName).toUtf8())) continue;
-            if (CompareFileTime(&found.ftLastWriteTime, &cutoff) >= 0) continue;
-            // Opened as what it is, not followed, and removed through this
-            // handle: the file looked at is the file removed.
-            const HANDLE file = CreateFileW((held + L"\\" + found.cFileName).c_str(), DELETE | FILE_READ_ATTRIBUTES,
-                                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                            OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
-            if (file == INVALID_HANDLE_VALUE) continue;
-            BY_HANDLE_FILE_INFORMATION fileInfo{};
-            if (GetFileInformationByHandle(file, &fileInfo) &&
-                !(fileInfo.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT)) &&
-                CompareFileTime(&fileInfo.ftLastWriteTime, &cutoff) < 0) {
-                FILE_DISPOSITION_INFO remove{TRUE};
-                SetFileInformationByHandle(file, FileDispositionInfo, &remove, sizeof remove);
-            }
-            CloseHandle(file);
-        } while (FindNextFileW(search, &found));
-        FindClose(search);
-    }
-    CloseHandle(dir);
-}
-
-StandardErrorSilenced::StandardErrorSilenced() {
-    std::fflush(stderr);
-    const int null = _open("NUL", _O_WRONLY);
-    if (null < 0) return;
-    saved_ = _dup(2);
-    if (saved_ >= 0) _dup2(null, 2);
-    _close(null);
-}
-
-StandardErrorSilenced::~StandardErrorSilenced() {
-    if (saved_ < 0) return;
-    std::fflush(stderr);
-    _dup2(saved_, 2);
-    _close(saved_);
-}
-
-bool StandardErrorIsTerminal() {
-    // The progress line redraws itself with terminal sequences, which a
-    // console takes once asked to.
-    const HANDLE h = GetStdHandle(STD_ERROR_HANDLE);
-    DWORD mode = 0;
-    if (h == nullptr || h == INVALID_HANDLE_VALUE || !GetConsoleMode(h, &mode)) return false;
-    return (mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING) || SetConsoleMode(h, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
 }
 
 PathTarget LookAtPath(const QString& path) {
@@ -549,124 +458,6 @@ qint64 ReadSome(FileHandle file, char* data, qint64 size, QString& error) {
     if (code == ERROR_BROKEN_PIPE || code == ERROR_HANDLE_EOF) return 0;
     error = ErrorText(code);
     return -1;
-}
-
-// The wide command line carries every character: nothing is undecoded.
-QStringList CommandLineArguments(int, char*[], std::vector<UndecodedArgument>&) {
-    int count = 0;
-    wchar_t** words = CommandLineToArgvW(GetCommandLineW(), &count);
-    QStringList args;
-    for (int i = 1; words && i < count; ++i) args << QString::fromWCharArray(words[i]);
-    LocalFree(words);
-    return args;
-}
-
-// FormatMessageW already speaks the user's language. The C library's locale
-// stays "C": set to the user's, it would class bytes by the ANSI code page,
-// and the workbook library, which looks for spaces at the ends of a cell's
-// UTF-8 text with isspace(), would take the 0xA0 that ends many a Chinese
-// character for a no-break space.
-void UseUsersLocale() {}
-
-void UseBinaryStandardStreams() {
-    _setmode(_fileno(stdin), _O_BINARY);
-    _setmode(_fileno(stdout), _O_BINARY);
-}
-
-int TerminalColumns(std::FILE* stream) {
-    const auto h = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
-    CONSOLE_SCREEN_BUFFER_INFO info{};
-    if (h == INVALID_HANDLE_VALUE || !GetConsoleScreenBufferInfo(h, &info)) return 0;
-    return info.srWindow.Right - info.srWindow.Left + 1;
-}
-
-void WriteMessage(std::FILE* stream, const QString& text) {
-    const auto h = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
-    DWORD mode = 0;
-    if (h == INVALID_HANDLE_VALUE || !GetConsoleMode(h, &mode)) {
-        // Bytes in the ANSI code page, line ends made CR LF by the C
-        // library, as a script reading the messages has always had them.
-        const QByteArray bytes = text.toLocal8Bit();
-        std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stream);
-        return;
-    }
-    // What the C library still holds for the console goes first.
-    std::fflush(stream);
-    QString shown = text;
-    shown.replace(u'\n', QStringLiteral("\r\n"));
-    const auto* wide = reinterpret_cast<const wchar_t*>(shown.utf16());
-    qsizetype done = 0;
-    while (done < shown.size()) {
-        // In pieces the console takes at once, never between the halves of
-        // a surrogate pair.
-        qsizetype piece = std::min<qsizetype>(shown.size() - done, 8192);
-        if (done + piece < shown.size() && shown[done + piece - 1].isHighSurrogate()) --piece;
-        DWORD written = 0;
-        if (!WriteConsoleW(h, wide + done, static_cast<DWORD>(piece), &written, nullptr) || written == 0) return;
-        done += written;
-    }
-}
-
-// A Windows session always has its desktop.
-bool DisplayAvailable() { return true; }
-
-FolderListing ReadFolder(const QString& folder, std::vector<FolderEntry>& out, std::vector<UndecodableFolderEntry>*) {
-    if (folder.isEmpty()) return FolderListing::Missing;
-    QString pattern = QDir::toNativeSeparators(folder);
-    if (!pattern.endsWith(u'\\')) pattern += u'\\';
-    pattern += u'*';
-    WIN32_FIND_DATAW found{};
-    const HANDLE search = FindFirstFileExW(SystemPath(pattern).c_str(), FindExInfoBasic, &found,
-                                           FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
-    if (search == INVALID_HANDLE_VALUE) {
-        const DWORD code = GetLastError();
-        if (code == ERROR_ACCESS_DENIED) return FolderListing::Denied;
-        // A drive's root has no "." or "..": an empty one matches nothing.
-        if (code == ERROR_FILE_NOT_FOUND) {
-            const DWORD attributes = GetFileAttributesW(SystemPath(folder).c_str());
-            if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
-                return FolderListing::Ok;
-            return FolderListing::Missing;
-        }
-        if (IsMissing(code) || code == ERROR_DIRECTORY) return FolderListing::Missing;
-        return FolderListing::Failed;
-    }
-    FolderListing status = FolderListing::Ok;
-    do {
-        const wchar_t* name = found.cFileName;
-        if (name[0] == L'.' && (name[1] == L'\0' || (name[1] == L'.' && name[2] == L'\0'))) continue;
-        // A folder reached through a link or a junction is not walked into,
-        // as a symbolic link is not on POSIX; other reparse points (a
-        // synchronised cloud folder) are folders like any other.
-        const bool link = (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
-                          (found.dwReserved0 == IO_REPARSE_TAG_SYMLINK || found.dwReserved0 == IO_REPARSE_TAG_MOUNT_POINT);
-        out.push_back({QString::fromWCharArray(name), (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && !link});
-    } while (FindNextFileW(search, &found));
-    if (GetLastError() != ERROR_NO_MORE_FILES) status = FolderListing::Failed;
-    FindClose(search);
-    return status;
-}
-
-bool RegularFileCanBeOpened(const QString& path) {
-    const ReadableFile file = OpenRegularFileForReading(path);
-    if (file.handle == kNoFile) return false;
-    CloseHandle(Win(file.handle));
-    return true;
-}
-
-qsizetype PathLengthForLimit(const QString& path) { return path.size(); }
-
-int FileAttributes(const QString& path) {
-    if (path.isEmpty()) return -1;
-    // A folder is often named with a separator at its end, which Windows
-    // refuses after a file's name; a drive's root keeps its own.
-    QString trimmed = QDir::toNativeSeparators(path);
-    while (trimmed.size() > 3 && trimmed.endsWith(u'\\')) trimmed.chop(1);
-    const DWORD attributes = GetFileAttributesW(SystemPath(trimmed).c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) return -1;
-    constexpr DWORD kKept = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
-                            FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_REPARSE_POINT;
-    return static_cast<int>(attributes & kKept);
 }
 
 }  // namespace plinthor::platform
