@@ -59,18 +59,7 @@ PY
 for name in lines long; do echo "$work/$name.rtf" >"$work/$name.txt"; done
 cat "$work"/*.rtf >/dev/null
 
-if [ "$xvfb" -eq 1 ]; then
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-    pids+=($!)
-    for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-    [ -s "$work/display" ] || die "Xvfb did not start"
-    DISPLAY=":$(cat "$work/display")"
-    export DISPLAY QT_QPA_PLATFORM=xcb
-else
-    export QT_QPA_PLATFORM=offscreen
-fi
-export XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/runtime
-mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+. "$here/display.sh"
 
 val() { grep -m1 "^$2=" "$1" | cut -d= -f2- || true; }
 wait_file() { for _ in $(seq 1200); do [ -e "$1" ] && return 0; sleep 0.05; done; die "no $1"; }
@@ -103,7 +92,7 @@ for name in lines long; do
         touch "$sync/document-release"
         wait "$hpid"
     fi
-    printf '%-6s run %.2f s, %s rows; Enter to the line shown: %.3f s; line %s marked (the row's line: %s), in sight: %s; %s lines, %s characters, %s hits\n' \
+    printf '%-6s run %.2f s, %s rows; Enter to the line shown: %.3f s; line %s marked (the line of the row: %s), in sight: %s; %s lines, %s characters, %s hits\n' \
         "$name" "$(val "$out" run.seconds)" "$(val "$out" run.rows)" "$(val "$out" document.seconds)" \
         "$(val "$out" document.marked)" "$(val "$out" document.row_line)" "$(val "$out" document.in_sight)" \
         "$(val "$out" document.lines)" "$(val "$out" document.chars)" "$(val "$out" document.hits)"
