@@ -222,7 +222,14 @@ FileHandle OpenForWriting(const QString& path, bool atEnd, QString& error) {
     return Opened(fd, error);
 }
 
-FileHandle CreateFileBeside(const QString& target, bool ownerOnly, QString& temporaryPath, QString& error) {
+namespace {
+
+// Tries fresh temporary names beside target until `make` takes one: each is
+// recorded before it is made, so that no interruption comes between the file
+// and its record, and a name that was taken is forgotten at once. `make`
+// leaves errno set when it fails; only EEXIST tries another name.
+template <typename Make>
+bool MakeTemporaryBeside(const QString& target, QString& temporaryPath, QString& error, const Make& make) {
     const QByteArray path = QFile::encodeName(target);
     const QByteArray folder = FolderOf(path);
     const qsizetype room = NAME_MAX - kTemporaryPrefixLength - kTemporaryLetters - 1;
@@ -231,14 +238,10 @@ FileHandle CreateFileBeside(const QString& target, bool ownerOnly, QString& temp
         QByteArray candidate = folder + '/' + kTemporaryPrefix;
         for (int i = 0; i < kTemporaryLetters; ++i) candidate += kLetters[QRandomGenerator::global()->bounded(62)];
         candidate += '.' + name;
-        // Recorded before it is made, so that no interruption comes between
-        // the file and its record; a name that was taken is forgotten at once.
         const int slot = RecordTemporary(candidate);
-        const int fd = open(candidate.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC,
-                            ownerOnly ? 0600 : 0666);
-        if (fd >= 0) {
+        if (make(candidate)) {
             temporaryPath = QFile::decodeName(candidate);
-            return fd;
+            return true;
         }
         const int cause = errno;
         ForgetSlot(slot);
@@ -246,7 +249,18 @@ FileHandle CreateFileBeside(const QString& target, bool ownerOnly, QString& temp
         if (errno != EEXIST) break;
     }
     error = ErrorText(errno);
-    return kNoFile;
+    return false;
+}
+
+}  // namespace
+
+FileHandle CreateFileBeside(const QString& target, bool ownerOnly, QString& temporaryPath, QString& error) {
+    int fd = -1;
+    const auto create = [&](const QByteArray& candidate) {
+        fd = open(candidate.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOCTTY | O_CLOEXEC, ownerOnly ? 0600 : 0666);
+        return fd >= 0;
+    };
+    return MakeTemporaryBeside(target, temporaryPath, error, create) ? fd : kNoFile;
 }
 
 FileHandle CreateUnnamedBeside(const QString& target, QString& error) {
@@ -295,26 +309,8 @@ bool GiveNameToUnnamed(FileHandle file, const QString& target, bool& taken, QStr
 }
 
 bool GiveTemporaryName(FileHandle file, const QString& target, QString& temporaryPath, QString& error) {
-    const QByteArray path = QFile::encodeName(target);
-    const QByteArray folder = FolderOf(path);
-    const qsizetype room = NAME_MAX - kTemporaryPrefixLength - kTemporaryLetters - 1;
-    const QByteArray name = NameWithin(path.mid(path.lastIndexOf('/') + 1), room);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        QByteArray candidate = folder + '/' + kTemporaryPrefix;
-        for (int i = 0; i < kTemporaryLetters; ++i) candidate += kLetters[QRandomGenerator::global()->bounded(62)];
-        candidate += '.' + name;
-        const int slot = RecordTemporary(candidate);
-        if (LinkOpenFile(file, candidate)) {
-            temporaryPath = QFile::decodeName(candidate);
-            return true;
-        }
-        const int cause = errno;
-        ForgetSlot(slot);
-        errno = cause;
-        if (errno != EEXIST) break;
-    }
-    error = ErrorText(errno);
-    return false;
+    return MakeTemporaryBeside(target, temporaryPath, error,
+                               [file](const QByteArray& candidate) { return LinkOpenFile(file, candidate); });
 }
 
 PathKind KindOfOpenFile(FileHandle file) {

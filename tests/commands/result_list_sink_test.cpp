@@ -8,6 +8,7 @@
 #include "commands/list_pruning.h"
 #include "commands/result_list_sink.h"
 #include "extract/run.h"
+#include "support/memory_files.h"
 
 namespace plinthor::commands {
 namespace {
@@ -16,26 +17,11 @@ using gui::ListModel;
 
 // Files whose texts are given, read by a run whose yields run `onYield`
 // (what the user does while the window handles its events).
-class Files final : public RunInput, public RunReport {
+class Files final : public testing::MemoryFiles, public RunReport {
 public:
-    QStringList paths;
-    QHash<QString, QString> texts;
     std::function<void()> onYield;
-    int converted = 0;
 
-    void Add(const QString& path, const QStringList& lines) {
-        paths << path;
-        texts.insert(path, lines.join(u"\r\n"_qs));
-    }
-    qsizetype FileCount() const override { return paths.size(); }
-    QString FilePath(qsizetype row) const override { return paths[row]; }
-    ConversionOutcome Convert(qsizetype, const QString& path, const Yield&) override {
-        ++converted;
-        ConversionOutcome o;
-        o.ok = true;
-        o.pieces = std::make_unique<WholeText>(texts.value(path));
-        return o;
-    }
+    void Add(const QString& path, const QStringList& lines) { MemoryFiles::Add(path, lines.join(u"\r\n"_qs)); }
     void Message(const QString&) override {}
     void FileFailed(const QString&, int, const QString&) override {}
     void BadNumber(int, const QString&, const QString&) override {}

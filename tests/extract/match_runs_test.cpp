@@ -8,13 +8,15 @@
 #include "extract/modes.h"
 #include "extract/result_adder.h"
 #include "extract/run.h"
+#include "support/memory_files.h"
 
 namespace plinthor {
 namespace {
 
 // Files served from memory; results recorded with everything a sink hears.
-class Recorder : public RunInput, public RunReport, public ResultSink {
+class Recorder : public testing::MemoryFiles, public RunReport, public ResultSink {
 public:
+    using MemoryFiles::Add;  // a file and its text; ResultSink::Add takes a result
     struct Row {
         QString source;
         QString text;
@@ -22,17 +24,10 @@ public:
         QStringList before, after;
         qsizetype group;
     };
-    QStringList files;
-    QHash<QString, QString> texts;
     QStringList messages;
     std::vector<Row> rows;
-    int converted = 0;
     bool cleared = false;
 
-    void Add(const QString& path, const QString& text) {
-        files << path;
-        texts.insert(path, text);
-    }
     RunParts Parts() { return RunParts{*this, *this, *this, display_}; }
     // "text@line" of every result.
     QStringList Placed() const {
@@ -41,15 +36,6 @@ public:
         return out;
     }
 
-    qsizetype FileCount() const override { return files.size(); }
-    QString FilePath(qsizetype row) const override { return files[row]; }
-    ConversionOutcome Convert(qsizetype, const QString& path, const Yield&) override {
-        ++converted;
-        ConversionOutcome o;
-        o.ok = true;
-        o.pieces = std::make_unique<WholeText>(texts.value(path));
-        return o;
-    }
     void Message(const QString& text) override { messages << text; }
     void FileFailed(const QString&, int, const QString& d) override { messages << d; }
     void BadNumber(int, const QString&, const QString& d) override { messages << d; }

@@ -10,6 +10,7 @@
 #include "extract/modes.h"
 #include "extract/run.h"
 #include "gui/list_model.h"
+#include "support/memory_files.h"
 
 #include <memory>
 
@@ -19,37 +20,18 @@ namespace {
 using commands::ResultListSink;
 using gui::ListModel;
 
-class FakeRun : public RunInput, public RunReport, public Display {
+class FakeRun : public testing::MemoryFiles, public RunReport, public Display {
 public:
-    QStringList files;
-    QHash<QString, QString> texts;  // a file missing here cannot be converted
     QStringList messages;
     QStringList errors;  // "line: description"
     QList<int> positions;
     int yields = 0;
     std::function<void(int)> onYield;
-    int unyieldingConverts = 0;
 
     // The roles of one run whose results go to `results`.
     RunParts On(ListModel& results) {
         sink_ = std::make_unique<ResultListSink>(results);
         return RunParts{*this, *sink_, *this, *this, [this] { return YieldOnce(); }};
-    }
-    void Add(const QString& path, const QString& text) {
-        files << path;
-        texts.insert(path, text);
-    }
-
-    qsizetype FileCount() const override { return files.size(); }
-    QString FilePath(qsizetype row) const override { return files[row]; }
-    ConversionOutcome Convert(qsizetype, const QString& path, const Yield& yield) override {
-        ++converted;
-        if (!yield) ++unyieldingConverts;
-        ConversionOutcome o;
-        o.ok = texts.contains(path);
-        if (o.ok) o.pieces = std::make_unique<WholeText>(texts.value(path));
-        else o.error = QStringLiteral("File not found.");
-        return o;
     }
     void Message(const QString& text) override { messages << text; }
     void FileFailed(const QString&, int line, const QString& description) override {
@@ -70,7 +52,6 @@ public:
     }
     bool StopRequested() const override { return stopAfterFiles >= 0 && converted >= stopAfterFiles; }
     int stopAfterFiles = -1;  // Esc once this many files were read
-    int converted = 0;
 
 private:
     std::unique_ptr<ResultListSink> sink_;
