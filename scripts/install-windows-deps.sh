@@ -28,15 +28,8 @@ packages=(
     dpkg-dev perl python3-six unicode-data
 )
 
+"$(dirname "${BASH_SOURCE[0]}")"/install-packages.sh "${packages[@]}"
 if [ "$(id -u)" -eq 0 ]; then sudo=""; else sudo="sudo"; fi
-missing=()
-for p in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-    $sudo apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
 
 # Qt's threads and C++'s std::thread need the posix-threads compilers.
 for tool in gcc g++; do
